@@ -1,0 +1,191 @@
+#include "platform/core/DeviceFiles.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/core/FaultInjection.h"
+#include "platform/core/Text.h"
+
+namespace handheld {
+namespace {
+
+std::u16string& ModulePathOverride() {
+    static std::u16string path;
+    return path;
+}
+
+std::filesystem::path ExecutablePath() {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : path;
+}
+
+std::u16string ToDeviceForm(const std::filesystem::path& relative) {
+    std::u16string device;
+    for (const auto& part : relative) {
+        device += u'\\';
+        device += Utf8ToUtf16(part.string());
+    }
+    return device;
+}
+
+}  // namespace
+
+std::filesystem::path DeviceRoot() {
+    if (const char* root = std::getenv("HANDHELD_ROOT"); root && *root)
+        return std::filesystem::path(root);
+    std::filesystem::path data;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        data = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        data = std::filesystem::path(home) / ".local" / "share";
+    else
+        data = "/tmp";
+    return data / "heronway" / "device";
+}
+
+std::filesystem::path ToHostPath(std::u16string_view devicePath) {
+    std::filesystem::path host = DeviceRoot();
+    std::u16string part;
+    auto flush = [&] {
+        if (!part.empty() && part != u"." && part != u"..")
+            host /= Utf16ToUtf8(part);
+        part.clear();
+    };
+    for (char16_t c : devicePath) {
+        if (c == u'\\' || c == u'/')
+            flush();
+        else
+            part += c;
+    }
+    flush();
+    return host;
+}
+
+std::u16string GetModuleFileName() {
+    if (!ModulePathOverride().empty())
+        return ModulePathOverride();
+    const auto exe = ExecutablePath();
+    std::error_code error;
+    const auto root = std::filesystem::weakly_canonical(DeviceRoot(), error);
+    if (!exe.empty() && !error) {
+        const auto relative = exe.lexically_relative(root);
+        if (!relative.empty() && *relative.begin() != "..")
+            return ToDeviceForm(relative);
+    }
+    return u"\\Program Files\\Heronway\\" + Utf8ToUtf16(exe.filename().string());
+}
+
+void SetModuleFileNameForTesting(std::u16string devicePath) {
+    ModulePathOverride() = std::move(devicePath);
+}
+
+bool DeleteFile(std::u16string_view devicePath) {
+    return ::unlink(ToHostPath(devicePath).c_str()) == 0;
+}
+
+DeviceFile::~DeviceFile() { Close(); }
+
+DeviceFile::DeviceFile(DeviceFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+DeviceFile& DeviceFile::operator=(DeviceFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool DeviceFile::OpenForReading(std::u16string_view devicePath) {
+    Close();
+    fd_ = ::open(ToHostPath(devicePath).c_str(), O_RDONLY | O_CLOEXEC);
+    return fd_ >= 0;
+}
+
+bool DeviceFile::CreateForWriting(std::u16string_view devicePath) {
+    Close();
+    fd_ = ::open(ToHostPath(devicePath).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    return fd_ >= 0;
+}
+
+long DeviceFile::Read(void* buffer, std::size_t size) {
+    if (fd_ < 0)
+        return -1;
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer, size);
+        if (n >= 0 || errno != EINTR)
+            return static_cast<long>(n);
+    }
+}
+
+bool DeviceFile::Write(const void* data, std::size_t size) {
+    if (fd_ < 0)
+        return false;
+    if (faults::ShouldFail(faults::Operation::Write)) {
+        errno = ENOSPC;
+        return false;
+    }
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, bytes, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool DeviceFile::Sync() {
+    if (fd_ < 0)
+        return false;
+    if (faults::ShouldFail(faults::Operation::Sync)) {
+        errno = EIO;
+        return false;
+    }
+    return ::fsync(fd_) == 0;
+}
+
+bool DeviceFile::Close() {
+    if (fd_ < 0)
+        return true;
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0;
+}
+
+std::int64_t DeviceFile::Size() const {
+    struct stat info {};
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0)
+        return -1;
+    return info.st_size;
+}
+
+bool ReplaceFile(std::u16string_view sourceDevicePath, std::u16string_view targetDevicePath) {
+    const auto source = ToHostPath(sourceDevicePath);
+    const auto target = ToHostPath(targetDevicePath);
+    if (faults::ShouldFail(faults::Operation::Rename)) {
+        errno = EIO;
+        return false;
+    }
+    if (::rename(source.c_str(), target.c_str()) != 0)
+        return false;
+    // The rename is done and visible; syncing the folder makes it survive a power cut.
+    // A failure here cannot undo the replace, so it is not reported.
+    const int folder = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+}  // namespace handheld

@@ -1,0 +1,65 @@
+#pragma once
+// The handheld's file system, emulated on one host folder.
+//
+// The device root "\" is the folder named by HANDHELD_ROOT, or
+// $XDG_DATA_HOME/heronway/device (~/.local/share/heronway/device) when it is unset.
+// Device paths use "\" as separator: "\tmp.dat" is <root>/tmp.dat and
+// "\Program Files\Heronway\Vesta.exe" is <root>/Program Files/Heronway/Vesta.exe.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace handheld {
+
+// The platform's longest path, in UTF-16 units with the terminator (MAX_PATH on the device).
+inline constexpr std::size_t kMaxPath = 260;
+
+std::filesystem::path DeviceRoot();
+std::filesystem::path ToHostPath(std::u16string_view devicePath);
+
+// The running program's own device path. When the executable lies under the device root this
+// is its device path; an executable started from elsewhere (a build folder) runs as the
+// installed program, "\Program Files\Heronway\<name>", so it finds the device's tables.
+std::u16string GetModuleFileName();
+// Tests pin the module path; an empty text restores the real one.
+void SetModuleFileNameForTesting(std::u16string devicePath);
+
+// Deletes a file; false when it could not be deleted (a missing file counts as a failure).
+bool DeleteFile(std::u16string_view devicePath);
+
+// A file opened on the device. Every operation reports failure by its result; the object
+// closes the descriptor when it is destroyed.
+class DeviceFile {
+public:
+    DeviceFile() = default;
+    ~DeviceFile();
+    DeviceFile(const DeviceFile&) = delete;
+    DeviceFile& operator=(const DeviceFile&) = delete;
+    DeviceFile(DeviceFile&& other) noexcept;
+    DeviceFile& operator=(DeviceFile&& other) noexcept;
+
+    bool OpenForReading(std::u16string_view devicePath);
+    // Creates or truncates the file, readable and writable by the owner only.
+    bool CreateForWriting(std::u16string_view devicePath);
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // Reads up to size bytes; returns the number read, 0 at the end, -1 on error.
+    long Read(void* buffer, std::size_t size);
+    bool Write(const void* data, std::size_t size);
+    bool Sync();
+    bool Close();
+    // Size of the open file in bytes, or -1.
+    std::int64_t Size() const;
+
+private:
+    int fd_ = -1;
+};
+
+// Replaces target with source in one step (rename) and makes the change durable by syncing
+// the folder that holds target. Both must lie on one file system.
+bool ReplaceFile(std::u16string_view sourceDevicePath, std::u16string_view targetDevicePath);
+
+}  // namespace handheld
