@@ -1,0 +1,52 @@
+#include "device/store/Records.h"
+
+#include "device/store/ReminderCheck.h"
+#include "platform/framework/base/Archive.h"
+
+namespace {
+
+// Moves every field of a record through the archive in record order.
+template <class R> void SerializeFields(R& record, handheld::CArchive& archive) {
+    if (archive.IsStoring())
+        R::Fields(record, [&](const char*, const auto& field) { archive << field; });
+    else
+        R::Fields(record, [&](const char*, auto& field) { archive >> field; });
+}
+
+}  // namespace
+
+void TMeasure::Serialize(handheld::CArchive& archive) { SerializeFields(*this, archive); }
+void TMedicine::Serialize(handheld::CArchive& archive) { SerializeFields(*this, archive); }
+void TDoctorType::Serialize(handheld::CArchive& archive) { SerializeFields(*this, archive); }
+void TBloodPressure::Serialize(handheld::CArchive& archive) { SerializeFields(*this, archive); }
+void TTemperatureType::Serialize(handheld::CArchive& archive) { SerializeFields(*this, archive); }
+void TCheckTemperature::Serialize(handheld::CArchive& archive) { SerializeFields(*this, archive); }
+void TDoctor::Serialize(handheld::CArchive& archive) { SerializeFields(*this, archive); }
+
+void TTakeMedicine::GetReminderText(std::u16string& out) const {
+    out = u"Reminder to take " + name + u"\nmedication.";
+}
+
+std::u16string TTakeMedicine::GetReminderTitle() const { return u"Take Medication"; }
+
+void TTakeMedicine::Serialize(handheld::CArchive& archive) {
+    SerializeFields(*this, archive);
+    // An intake keeps the lead time it read, even one its dialog does not offer.
+    if (archive.IsLoading() && !archive.Failed())
+        ApplyPendingReminderCheck(*this, remind);
+}
+
+void TVisitDoctor::GetReminderText(std::u16string& out) const {
+    out = u"Visit doctor " + doctor + u"\nat " + date.Format() + u".";
+}
+
+std::u16string TVisitDoctor::GetReminderTitle() const { return u"Visit Doctor"; }
+
+void TVisitDoctor::Serialize(handheld::CArchive& archive) {
+    SerializeFields(*this, archive);
+    if (archive.IsLoading() && !archive.Failed()) {
+        if (before < 0 || before > 7)
+            before = 0;
+        ApplyPendingReminderCheck(*this, remind);
+    }
+}

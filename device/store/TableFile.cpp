@@ -1,0 +1,42 @@
+#include "device/store/TableFile.h"
+
+#include "platform/framework/base/MessageBox.h"
+
+std::u16string GetDataFilePath(std::u16string_view fileName) {
+    std::u16string path = handheld::GetModuleFileName();
+    const auto slash = path.rfind(u'\\');
+    path.erase(slash == std::u16string::npos ? 0 : slash + 1);
+    path += fileName;
+    return path;
+}
+
+bool WriteTableFile(std::uint32_t kind, std::u16string_view path, int count,
+                    const std::function<void(handheld::CArchive&)>& writeRows) {
+    using namespace handheld;
+    DeleteFile(kTemporaryTablePath);  // a leftover from an earlier failure; may not exist
+
+    DeviceFile file;
+    if (!file.CreateForWriting(kTemporaryTablePath))
+        return false;
+
+    bool written;
+    {
+        CArchive archive(file, CArchive::store);
+        archive << kind << static_cast<std::uint32_t>(count);
+        writeRows(archive);
+        written = archive.Close();
+    }
+    written = written && file.Sync();
+    written = file.Close() && written;
+    if (!written) {
+        DeleteFile(kTemporaryTablePath);
+        return false;
+    }
+
+    if (!ReplaceFile(kTemporaryTablePath, path)) {
+        AfxMessageBox(u"Data cannot be saved.", MB_OK | MB_ICONSTOP);
+        DeleteFile(kTemporaryTablePath);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Reading and writing one table file.
+//
+// A file is the u32 kind, the u32 count, then `count` records back to back. Writing goes
+// through "\tmp.dat" at the device root and ends in one atomic, durable replace of the table
+// file, so a crash leaves either the old or the new table, never a torn one.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "device/store/RecordTable.h"
+#include "device/store/Records.h"
+#include "platform/core/DeviceFiles.h"
+#include "platform/framework/base/Archive.h"
+
+// Full device path of a table file: the running program's folder plus the file name.
+std::u16string GetDataFilePath(std::u16string_view fileName);
+
+// The temporary file every table write goes through.
+inline constexpr const char16_t* kTemporaryTablePath = u"\\tmp.dat";
+
+// Reads the file at path into the table, appending after the rows it holds. A missing file or
+// one headed by another kind leaves the table as it was. A file that ends early, or whose
+// count or a text length claims more bytes than remain, keeps the records read so far.
+// Returns the number of records appended.
+template <class T> int ReadTable(std::u16string_view path, CRecordTable<T>& table) {
+    handheld::DeviceFile file;
+    if (!file.OpenForReading(path))
+        return 0;
+    handheld::CArchive archive(file, handheld::CArchive::load);
+    std::uint32_t kind = 0, count = 0;
+    archive >> kind;
+    if (archive.Failed() || kind != T::kKind)
+        return 0;
+    archive >> count;
+    int appended = 0;
+    for (std::uint32_t i = 0; i < count && !archive.Failed(); ++i) {
+        T record;
+        record.Serialize(archive);
+        if (archive.Failed())
+            break;  // a record cut short is not a record
+        table.Append(record);
+        ++appended;
+    }
+    return appended;
+}
+
+// Writes the whole table: the rows go to the temporary file, which is flushed, synced and
+// renamed over the table file. Returns false when any step failed; the table file then keeps
+// its former contents and no temporary file is left. When the final replace fails the user
+// is told "Data cannot be saved.".
+bool WriteTableFile(std::uint32_t kind, std::u16string_view path, int count,
+                    const std::function<void(handheld::CArchive&)>& writeRows);
+
+template <class T> bool WriteTable(std::u16string_view path, CRecordTable<T>& table) {
+    return WriteTableFile(T::kKind, path, table.GetCount(), [&](handheld::CArchive& archive) {
+        for (T& row : table)
+            row.Serialize(archive);
+    });
+}
