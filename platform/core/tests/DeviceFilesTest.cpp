@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "platform/core/DeviceFiles.h"
+#include "platform/core/FaultInjection.h"
+
+using namespace handheld;
+namespace fs = std::filesystem;
+
+class DeviceFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("devicefiles-" + std::to_string(::getpid()));
+        fs::create_directories(root_);
+        setenv("HANDHELD_ROOT", root_.c_str(), 1);
+    }
+    void TearDown() override {
+        faults::Reset();
+        SetModuleFileNameForTesting({});
+        unsetenv("HANDHELD_ROOT");
+        fs::remove_all(root_);
+    }
+    fs::path root_;
+};
+
+TEST_F(DeviceFilesTest, DevicePathsLieUnderTheRoot) {
+    EXPECT_EQ(ToHostPath(u"\\tmp.dat"), root_ / "tmp.dat");
+    EXPECT_EQ(ToHostPath(u"\\Program Files\\Heronway\\Vesta.exe"),
+              root_ / "Program Files" / "Heronway" / "Vesta.exe");
+    // No way out of the root, whatever the path says.
+    EXPECT_EQ(ToHostPath(u"\\..\\..\\etc\\passwd"), root_ / "etc" / "passwd");
+    EXPECT_EQ(ToHostPath(u"\\"), root_);
+}
+
+TEST_F(DeviceFilesTest, RootDefaultsToTheXdgDataHome) {
+    unsetenv("HANDHELD_ROOT");
+    setenv("XDG_DATA_HOME", "/tmp/xdg-data", 1);
+    EXPECT_EQ(DeviceRoot(), fs::path("/tmp/xdg-data/heronway/device"));
+    unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(DeviceFilesTest, ProgramStartedOutsideTheRootRunsAsTheInstalledProgram) {
+    const std::u16string path = GetModuleFileName();
+    EXPECT_EQ(path.rfind(u"\\Program Files\\Heronway\\", 0), 0u);
+}
+
+TEST_F(DeviceFilesTest, CreatedFilesAreForTheOwnerOnly) {
+    DeviceFile file;
+    ASSERT_TRUE(file.CreateForWriting(u"\\private.dat"));
+    ASSERT_TRUE(file.Write("x", 1));
+    ASSERT_TRUE(file.Close());
+    struct stat info {};
+    ASSERT_EQ(::stat((root_ / "private.dat").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(DeviceFilesTest, ReplaceSwapsContentsInOneStep) {
+    for (auto [name, text] : {std::pair{u"\\a.dat", "new"}, std::pair{u"\\b.dat", "old"}}) {
+        DeviceFile file;
+        ASSERT_TRUE(file.CreateForWriting(name));
+        ASSERT_TRUE(file.Write(text, 3));
+    }
+    ASSERT_TRUE(ReplaceFile(u"\\a.dat", u"\\b.dat"));
+    EXPECT_FALSE(fs::exists(root_ / "a.dat"));
+    DeviceFile file;
+    ASSERT_TRUE(file.OpenForReading(u"\\b.dat"));
+    char buffer[8] = {};
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 3);
+    EXPECT_STREQ(buffer, "new");
+}
+
+TEST_F(DeviceFilesTest, InjectedFaultsHitExactlyTheNthCall) {
+    DeviceFile file;
+    ASSERT_TRUE(file.CreateForWriting(u"\\f.dat"));
+    faults::FailNth(faults::Operation::Write, 2);
+    EXPECT_TRUE(file.Write("a", 1));
+    EXPECT_FALSE(file.Write("b", 1));
+    EXPECT_TRUE(file.Write("c", 1));
+    faults::FailNth(faults::Operation::Sync, 1);
+    EXPECT_FALSE(file.Sync());
+    EXPECT_TRUE(file.Sync());
+    faults::FailNth(faults::Operation::Rename, 1);
+    EXPECT_FALSE(ReplaceFile(u"\\f.dat", u"\\g.dat"));
+    EXPECT_TRUE(fs::exists(root_ / "f.dat"));
+}
+
+TEST_F(DeviceFilesTest, MissingFilesReportFailure) {
+    DeviceFile file;
+    EXPECT_FALSE(file.OpenForReading(u"\\missing.dat"));
+    EXPECT_FALSE(DeleteFile(u"\\missing.dat"));
+    EXPECT_FALSE(file.CreateForWriting(u"\\no such folder\\x.dat"));
+}
