@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/framework/base/Archive.h"
+
+using namespace handheld;
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+// Writes values through an archive and reads them back, on a scratch device root.
+class ArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("archive-" + std::to_string(::getpid()));
+        fs::create_directories(root_);
+        setenv("HANDHELD_ROOT", root_.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("HANDHELD_ROOT");
+        fs::remove_all(root_);
+    }
+
+    template <class F> Bytes Store(F write) {
+        DeviceFile file;
+        EXPECT_TRUE(file.CreateForWriting(u"\\a.bin"));
+        {
+            CArchive archive(file, CArchive::store);
+            write(archive);
+            EXPECT_TRUE(archive.Close());
+        }
+        file.Close();
+        std::ifstream in(root_ / "a.bin", std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+
+    void Put(const Bytes& bytes) {
+        std::ofstream out(root_ / "a.bin", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // Reads the bytes back with the archive; returns whether the archive stayed sound.
+    template <class F> bool Load(const Bytes& bytes, F read) {
+        Put(bytes);
+        DeviceFile file;
+        EXPECT_TRUE(file.OpenForReading(u"\\a.bin"));
+        CArchive archive(file, CArchive::load);
+        read(archive);
+        return !archive.Failed();
+    }
+
+    fs::path root_;
+};
+
+Bytes Prefix(const Bytes& bytes, std::size_t n) { return Bytes(bytes.begin(), bytes.begin() + n); }
+
+TEST_F(ArchiveTest, TextLengthEscapes) {
+    struct Case { std::size_t units; Bytes header; };
+    const Case cases[] = {
+        {0, {0xFF, 0xFE, 0xFF, 0x00}},
+        {4, {0xFF, 0xFE, 0xFF, 0x04}},
+        {254, {0xFF, 0xFE, 0xFF, 0xFE}},
+        {255, {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0x00}},
+        {0xFFFD, {0xFF, 0xFE, 0xFF, 0xFF, 0xFD, 0xFF}},
+        {0xFFFE, {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00}},
+        {70000, {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00}},
+    };
+    for (const auto& c : cases) {
+        const std::u16string text(c.units, u'\u00E9');
+        const Bytes bytes = Store([&](CArchive& a) { a << text; });
+        ASSERT_EQ(bytes.size(), c.header.size() + 2 * c.units) << c.units;
+        EXPECT_EQ(Prefix(bytes, c.header.size()), c.header) << c.units;
+        if (c.units > 0)
+            EXPECT_EQ(bytes[c.header.size()], 0xE9) << "UTF-16LE units follow the length";
+        std::u16string back;
+        EXPECT_TRUE(Load(bytes, [&](CArchive& a) { a >> back; }));
+        EXPECT_EQ(back, text) << c.units;
+    }
+}
+
+TEST_F(ArchiveTest, OralIsTaggedUtf16) {
+    const Bytes expected = {0xFF, 0xFE, 0xFF, 0x04, 0x6F, 0, 0x72, 0, 0x61, 0, 0x6C, 0};
+    EXPECT_EQ(Store([](CArchive& a) { a << std::u16string(u"oral"); }), expected);
+}
+
+TEST_F(ArchiveTest, UntaggedTextsAreReadInTheDeviceCodePage) {
+    struct Case { Bytes bytes; std::u16string text; };
+    const Case cases[] = {
+        {{0x04, 'o', 'r', 'a', 'l'}, u"oral"},
+        {{0x00}, u""},
+        {{0x02, 0xB0, 0x80}, u"\u00B0\u20AC"},
+        {{0xFF, 0x03, 0x00, 'a', 'b', 'c'}, u"abc"},                          // word length
+        {{0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 'z'}, u"z"},              // long length
+    };
+    for (const auto& c : cases) {
+        std::u16string text;
+        EXPECT_TRUE(Load(c.bytes, [&](CArchive& a) { a >> text; }));
+        EXPECT_EQ(text, c.text);
+    }
+}
+
+TEST_F(ArchiveTest, NumbersAndDatesAreLittleEndian) {
+    const Bytes bytes = Store([](CArchive& a) {
+        a << std::int32_t{-2} << std::uint32_t{9} << DateTime(1.5, DateTime::null);
+    });
+    const Bytes expected = {0xFE, 0xFF, 0xFF, 0xFF, 0x09, 0, 0, 0, 0x02, 0, 0, 0,
+                            0, 0, 0, 0, 0, 0, 0xF8, 0x3F};
+    EXPECT_EQ(bytes, expected);
+    std::int32_t i = 0;
+    std::uint32_t u = 0;
+    DateTime d;
+    EXPECT_TRUE(Load(bytes, [&](CArchive& a) { a >> i >> u >> d; }));
+    EXPECT_EQ(i, -2);
+    EXPECT_EQ(u, 9u);
+    EXPECT_EQ(d, DateTime(1.5, DateTime::null));
+}
+
+TEST_F(ArchiveTest, ValuesAcrossTheBufferBoundary) {
+    // A first text of exactly 4096 bytes fills the buffer; everything after it crosses the edge.
+    const std::u16string filler(2045, u'x');
+    const Bytes bytes = Store([&](CArchive& a) {
+        a << filler;  // 3 tag + 3 length + 4090 = 4096 bytes
+        a << std::int32_t{1} << 2.5 << std::u16string(5000, u'y');
+    });
+    std::u16string f, y;
+    std::int32_t i = 0;
+    double d = 0;
+    EXPECT_TRUE(Load(bytes, [&](CArchive& a) { a >> f >> i >> d >> y; }));
+    EXPECT_EQ(f, filler);
+    EXPECT_EQ(i, 1);
+    EXPECT_EQ(d, 2.5);
+    EXPECT_EQ(y, std::u16string(5000, u'y'));
+}
+
+TEST_F(ArchiveTest, DamagedInputFailsWithoutAllocatingWhatItClaims) {
+    struct Case { const char* what; Bytes bytes; };
+    const Case cases[] = {
+        {"number cut short", {0x01, 0x02}},
+        {"text cut short", {0xFF, 0xFE, 0xFF, 0x04, 'o', 0}},
+        {"length claims 4 GiB", {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 'a', 0}},
+        {"length escape cut short", {0xFF, 0xFE, 0xFF, 0xFF}},
+        {"empty file", {}},
+    };
+    for (const auto& c : cases) {
+        std::u16string text = u"stale";
+        std::int32_t after = 7;
+        const bool sound = Load(c.bytes, [&](CArchive& a) { a >> text >> after; });
+        EXPECT_FALSE(sound) << c.what;
+        EXPECT_EQ(after, 0) << c.what << ": reads after a failure yield zero";
+    }
+}
