@@ -1,0 +1,167 @@
+// Drives the vesta-tables command as a user or a script would.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs vesta-tables with the arguments and the given standard input.
+Result Run(const std::string& arguments, const std::string& input = "") {
+    const fs::path dir = fs::temp_directory_path();
+    const std::string in = dir / ("vt-in-" + std::to_string(getpid()));
+    const std::string out = dir / ("vt-out-" + std::to_string(getpid()));
+    const std::string err = dir / ("vt-err-" + std::to_string(getpid()));
+    std::ofstream(in) << input;
+    const std::string command = std::string(VESTA_TABLES) + " " + arguments + " <" + in + " >" + out + " 2>" + err;
+    Result r;
+    const int raw = std::system(command.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    auto slurp = [](const std::string& p) {
+        std::ifstream f(p);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    r.out = slurp(out);
+    r.err = slurp(err);
+    fs::remove(in), fs::remove(out), fs::remove(err);
+    return r;
+}
+
+// Rows of every kind, in the dump format, with texts that exercise the encodings.
+json RowsOfKind(int kind) {
+    const json date = {{"days", 46082.604166666664}, {"status", 0}};
+    const std::string longText(300, 'L');
+    switch (kind) {
+    case 1: return json::array({{{"name", "tablets"}}, {{"name", ""}}, {{"name", longText}}});
+    case 2: return json::array({{{"name", "Aspirin"}, {"measure", "tablets"}, {"notes", "after meals\nwith water"}}});
+    case 3: return json::array({{{"name", "Allergy & immunology"}}});
+    case 4: return json::array({{{"date", "3/1/2026 2:30:00 PM"}, {"systolic", "80"}, {"asystolic", "120"},
+                                 {"pulse", "70"}, {"notes", "\u00e9t\u00e9, \"quoted\""}}});
+    case 5: return json::array({{{"type", "oral"}}});
+    case 6: return json::array({{{"checkdate", "3/1/2026 2:30:00 PM"}, {"value", "36.60"}, {"type", "oral"}, {"notes", ""}}});
+    case 7: return json::array({{{"name", "Dr. M\u00fcller"}, {"address", "1 Main St\r\nSpringfield"}, {"phone", "555"},
+                                 {"cellular", ""}, {"notes", "\U0001F600"}, {"type", "Other"}}});
+    case 8: return json::array({{{"date", date}, {"name", "Aspirin"}, {"quantity", "1.50"}, {"remind", 1}, {"before", 2}}});
+    case 9: return json::array({{{"date", date}, {"doctor", "Dr. Brown"}, {"notes", "x"}, {"remind", 1}, {"before", 7}},
+                                {{"date", {{"days", 0.0}, {"status", 2}}}, {"doctor", ""}, {"notes", ""}, {"remind", 0}, {"before", 0}}});
+    }
+    return {};
+}
+
+class VestaTablesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("vesta-tables-" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string File(const char* name) const { return (dir_ / name).string(); }
+    fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(VestaTablesTest, LoadThenDumpRoundTripsEveryKind) {
+    for (int kind = 1; kind <= 9; ++kind) {
+        const std::string file = File("table.dat");
+        const json rows = RowsOfKind(kind);
+        const Result load = Run("load --kind " + std::to_string(kind) + " " + file, rows.dump());
+        ASSERT_EQ(load.status, 0) << load.err;
+        const Result dump = Run("dump " + file);
+        ASSERT_EQ(dump.status, 0) << dump.err;
+        json back = json::parse(dump.out);
+        ASSERT_EQ(back.size(), rows.size()) << kind;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(back[i]["id"], 0);
+            for (auto& [key, value] : rows[i].items()) {
+                if (value.is_object()) {
+                    EXPECT_EQ(back[i][key]["days"], value["days"]) << kind << " " << key;
+                    EXPECT_EQ(back[i][key]["status"], value["status"]) << kind << " " << key;
+                    EXPECT_TRUE(back[i][key]["text"].is_string());
+                } else {
+                    EXPECT_EQ(back[i][key], value) << kind << " " << key;
+                }
+            }
+        }
+        // Dumping and loading the dump again gives the same bytes.
+        const std::string copy = File("copy.dat");
+        ASSERT_EQ(Run("load --kind " + std::to_string(kind) + " " + copy, dump.out).status, 0);
+        std::ifstream a(file, std::ios::binary), b(copy, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}),
+                  std::string(std::istreambuf_iterator<char>(b), {})) << kind;
+    }
+}
+
+TEST_F(VestaTablesTest, CsvHasAHeaderAndIsoDates) {
+    const std::string file = File("VisitDoctors.dat");
+    json rows = RowsOfKind(9);
+    rows[0]["notes"] = "a, \"b\"";
+    ASSERT_EQ(Run("load --kind 9 " + file, rows.dump()).status, 0);
+    const Result csv = Run("dump --format csv " + file);
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.out,
+              "id,date,doctor,notes,remind,before\r\n"
+              "0,2026-03-01T14:30:00,Dr. Brown,\"a, \"\"b\"\"\",1,7\r\n"
+              "0,,,,0,0\r\n");
+}
+
+TEST_F(VestaTablesTest, BadInputIsRefusedWithoutWritingAFile) {
+    struct Case { const char* what; std::string arguments; std::string input; const char* message; };
+    const Case cases[] = {
+        {"not JSON", "load --kind 1", "[{", "not valid JSON"},
+        {"not an array", "load --kind 1", "{\"name\": \"x\"}", "JSON array"},
+        {"wrong field type", "load --kind 1", "[{\"name\": 5}]", "\"name\" must be a string"},
+        {"unknown field", "load --kind 1", "[{\"nmae\": \"x\"}]", "unknown field \"nmae\""},
+        {"integer out of range", "load --kind 9", "[{\"remind\": 4294967296}]", "32-bit integer"},
+        {"date without days", "load --kind 9", "[{\"date\": {\"status\": 0}}]", "\"days\""},
+        {"unknown kind", "load --kind 12", "[]", "unknown table kind 12"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = File("refused.dat");
+        const Result r = Run(c.arguments + " " + file, c.input);
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_FALSE(fs::exists(file)) << c.what;
+    }
+}
+
+TEST_F(VestaTablesTest, UnreadableFilesGiveAClearMessage) {
+    std::ofstream(File("short.dat")) << "abc";
+    std::ofstream(File("kind.dat"), std::ios::binary).write("\x0C\0\0\0\0\0\0\0", 8);
+    struct Case { std::string file; const char* message; };
+    const Case cases[] = {
+        {File("missing.dat"), "cannot open"},
+        {File("short.dat"), "not a table file"},
+        {File("kind.dat"), "kind 12"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Run("dump " + c.file);
+        EXPECT_EQ(r.status, 1) << c.file;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(VestaTablesTest, DamagedTablesAreDumpedAsFarAsTheyGoAndReported) {
+    const std::string file = File("Measures.dat");
+    ASSERT_EQ(Run("load --kind 1 " + file, RowsOfKind(1).dump()).status, 0);
+    fs::resize_file(file, fs::file_size(file) - 10);
+    const Result r = Run("dump " + file);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(json::parse(r.out).size(), 2u);
+    EXPECT_NE(r.err.find("counts 3 records but only 2"), std::string::npos) << r.err;
+}
