@@ -19,5 +19,6 @@ for target in "$top"/build/fuzz/bin/fuzz-*; do
   echo "fuzzing $name for ${seconds}s"
   "$target" -max_total_time="$seconds" -print_final_stats=0 "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) \
     2>"$top/build/fuzz/$name.log" || { tail -50 "$top/build/fuzz/$name.log"; exit 1; }
+  rm -rf /dev/shm/heronway-fuzz-*
   echo "fuzzing $name: no crash ($(ls "$corpus" | wc -l) corpus entries)"
 done
