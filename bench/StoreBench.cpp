@@ -1,0 +1,227 @@
+// The record store against its floors, measured in the same run:
+//   loading a 20-year diary   vs  reading the same bytes raw;
+//   saving one row into the 22k-row blood-pressure table
+//                             vs  writing the same bytes + fsync + rename,
+//                             and a SQLite single-row commit of a comparable row.
+// The ratios are printed after the table of results.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <sqlite3.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "device/store/TableFile.h"
+#include "device/store/VestaDoc.h"
+#include "platform/core/DeviceFiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kTableFiles[] = {"BloodPressures.dat", "CheckTemperatures.dat", "Doctors.dat",
+                             "DoctorTypes.dat",    "Measures.dat",          "Medicines.dat",
+                             "TakeMedicines.dat",  "TemperatureTypes.dat",  "VisitDoctors.dat"};
+
+fs::path ProgramFolder() { return handheld::ToHostPath(u"\\Program Files\\Heronway"); }
+
+std::u16string Number(int n) {
+    std::u16string s;
+    for (char c : std::to_string(n))
+        s += static_cast<char16_t>(c);
+    return s;
+}
+
+// Twenty years of a diary: ~22k readings, 20k intakes, 5k visits, 5k temperature checks and
+// 200 doctors, written once through the store into a scratch device.
+void WriteDiary() {
+    CVestaDoc doc;
+    const double start = 38000.0;  // 2004
+    for (int i = 0; i < 22000; ++i) {
+        TBloodPressure r;
+        r.date = DateTime(start + i / 3.0).Format();
+        r.systolic = Number(70 + i % 30);
+        r.asystolic = Number(110 + i % 40);
+        r.pulse = Number(60 + i % 25);
+        r.notes = i % 10 == 0 ? u"after the morning walk" : u"";
+        doc.m_bloodPressures.Append(r);
+    }
+    for (int i = 0; i < 20000; ++i) {
+        TTakeMedicine t;
+        t.date = DateTime(start + i * 0.365);
+        t.name = i % 2 ? u"Aspirin" : u"Metformin";
+        t.quantity = u"1.00";
+        t.remind = i % 3 == 0;
+        t.before = i % 3;
+        doc.m_takeMedicines.Append(t);
+    }
+    for (int i = 0; i < 5000; ++i) {
+        TVisitDoctor v;
+        v.date = DateTime(start + i * 1.46);
+        v.doctor = u"Dr. Doctor " + Number(i % 200);
+        v.notes = u"bring the blood test results";
+        v.remind = i % 2;
+        v.before = i % 8;
+        doc.m_visitDoctors.Append(v);
+        TCheckTemperature c;
+        c.checkdate = DateTime(start + i * 1.46).Format();
+        c.value = u"36.60";
+        c.type = u"oral";
+        doc.m_checkTemperatures.Append(c);
+    }
+    for (int i = 0; i < 200; ++i) {
+        TDoctor d;
+        d.name = u"Dr. Doctor " + Number(i);
+        d.address = u"1 Main Street\r\nSpringfield";
+        d.phone = u"555-0100";
+        d.type = u"General practice";
+        doc.m_doctors.Append(d);
+    }
+    doc.SaveBloodPressures();
+    doc.SaveTakeMedicines();
+    doc.SaveVisitDoctors();
+    doc.SaveCheckTemperatures();
+    doc.SaveDoctors();
+}
+
+void SetUpDevice() {
+    const fs::path root = fs::temp_directory_path() / ("heronway-bench-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    setenv("HANDHELD_ROOT", root.c_str(), 1);
+    fs::create_directories(ProgramFolder());
+    handheld::SetModuleFileNameForTesting(u"\\Program Files\\Heronway\\Vesta.exe");
+    WriteDiary();
+}
+
+void BM_LoadDiary(benchmark::State& state) {
+    for (auto _ : state) {
+        CVestaDoc doc;
+        doc.OnNewDocument();
+        benchmark::DoNotOptimize(doc.m_bloodPressures.GetCount());
+    }
+}
+
+void BM_LoadDiaryFloor_ReadRawBytes(benchmark::State& state) {
+    std::vector<char> buffer(1 << 20);
+    for (auto _ : state) {
+        std::size_t total = 0;
+        for (const char* name : kTableFiles) {
+            const int fd = ::open((ProgramFolder() / name).c_str(), O_RDONLY);
+            if (fd < 0)
+                continue;
+            for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;)
+                total += static_cast<std::size_t>(n);
+            ::close(fd);
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+
+void BM_SaveOneReading(benchmark::State& state) {
+    CVestaDoc doc;
+    doc.OnNewDocument();
+    int i = 0;
+    for (auto _ : state) {
+        doc.m_bloodPressures.GetAt(0).notes = Number(i++);
+        if (!doc.SaveBloodPressures())
+            state.SkipWithError("save failed");
+    }
+}
+
+void BM_SaveOneReadingFloor_WriteSyncRename(benchmark::State& state) {
+    const fs::path table = ProgramFolder() / "BloodPressures.dat";
+    std::vector<char> bytes(fs::file_size(table));
+    {
+        const int fd = ::open(table.c_str(), O_RDONLY);
+        if (::read(fd, bytes.data(), bytes.size()) < 0)
+            state.SkipWithError("read failed");
+        ::close(fd);
+    }
+    const fs::path temporary = handheld::ToHostPath(u"\\floor.tmp");
+    const fs::path target = ProgramFolder() / "floor.dat";
+    for (auto _ : state) {
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+            state.SkipWithError("write failed");
+        ::fsync(fd);
+        ::close(fd);
+        ::rename(temporary.c_str(), target.c_str());
+        const int folder = ::open(ProgramFolder().c_str(), O_RDONLY | O_DIRECTORY);
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+void BM_SaveOneReadingSqlite_SingleRowCommit(benchmark::State& state) {
+    const fs::path path = handheld::ToHostPath(u"\\bench.sqlite");
+    fs::remove(path);
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                     "CREATE TABLE readings(id INTEGER PRIMARY KEY, date TEXT, systolic TEXT,"
+                     " asystolic TEXT, pulse TEXT, notes TEXT);", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO readings(date, systolic, asystolic, pulse, notes) "
+                           "VALUES('3/1/2026 9:30:00 AM', '80', '120', '70', '')", -1, &insert, nullptr);
+    for (int i = 0; i < 22000; ++i) {
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_stmt* update = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE readings SET notes = ?1 WHERE id = 1", -1, &update, nullptr);
+    int i = 0;
+    for (auto _ : state) {
+        sqlite3_bind_int(update, 1, i++);
+        if (sqlite3_step(update) != SQLITE_DONE)
+            state.SkipWithError("update failed");
+        sqlite3_reset(update);
+    }
+    sqlite3_finalize(update);
+    sqlite3_close(db);
+}
+
+BENCHMARK(BM_LoadDiary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDiaryFloor_ReadRawBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveOneReading)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveOneReadingFloor_WriteSyncRename)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveOneReadingSqlite_SingleRowCommit)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time per iteration so that the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    SetUpDevice();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto ratio = [&](const char* a, const char* b) {
+        if (reporter.times.count(a) && reporter.times.count(b) && reporter.times[b] > 0)
+            std::printf("%-40s %6.2fx %s\n", a, reporter.times[a] / reporter.times[b], b);
+    };
+    std::printf("\nRatios (time of the first over time of the second):\n");
+    ratio("BM_LoadDiary", "BM_LoadDiaryFloor_ReadRawBytes");
+    ratio("BM_SaveOneReading", "BM_SaveOneReadingFloor_WriteSyncRename");
+    ratio("BM_SaveOneReading", "BM_SaveOneReadingSqlite_SingleRowCommit");
+    fs::remove_all(handheld::DeviceRoot());
+    return 0;
+}
