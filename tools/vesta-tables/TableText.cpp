@@ -19,14 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The store reads and writes device paths; the folder of the file stands in for the device
-// root, which also keeps the writer's temporary file on the same file system as the table.
-std::u16string UseFolderAsDevice(const std::string& hostPath) {
-    const fs::path absolute = fs::absolute(hostPath);
-    setenv("HANDHELD_ROOT", absolute.parent_path().c_str(), 1);
-    return u"\\" + handheld::Utf8ToUtf16(absolute.filename().string());
-}
-
 std::string IsoText(const DateTime& value) {
     handheld::DateTimeParts p;
     if (!value.GetParts(p))
@@ -124,7 +116,15 @@ std::string CsvField(const std::string& text) {
 
 }  // namespace
 
-bool ReadTableFile(const std::string& hostPath, LoadedTable& table, std::string& error) {
+// The folder of the file stands in for the device root, which also keeps the writer's
+// temporary file on the same file system as the table.
+std::u16string UseFolderAsDevice(const std::string& hostPath) {
+    const fs::path absolute = fs::absolute(hostPath);
+    setenv("HANDHELD_ROOT", absolute.parent_path().c_str(), 1);
+    return u"\\" + handheld::Utf8ToUtf16(absolute.filename().string());
+}
+
+bool ReadTableHeader(const std::string& hostPath, std::uint32_t& kind, std::uint32_t& count, std::string& error) {
     std::ifstream in(hostPath, std::ios::binary);
     if (!in)
         return error = "cannot open " + hostPath + ": " + std::strerror(errno), false;
@@ -132,8 +132,14 @@ bool ReadTableFile(const std::string& hostPath, LoadedTable& table, std::string&
     in.read(reinterpret_cast<char*>(header), sizeof header);
     if (in.gcount() < 8)
         return error = hostPath + " is not a table file (it is shorter than a table header)", false;
-    table.kind = header[0] | header[1] << 8 | header[2] << 16 | static_cast<std::uint32_t>(header[3]) << 24;
-    table.counted = header[4] | header[5] << 8 | header[6] << 16 | static_cast<std::uint32_t>(header[7]) << 24;
+    kind = header[0] | header[1] << 8 | header[2] << 16 | static_cast<std::uint32_t>(header[3]) << 24;
+    count = header[4] | header[5] << 8 | header[6] << 16 | static_cast<std::uint32_t>(header[7]) << 24;
+    return true;
+}
+
+bool ReadTableFile(const std::string& hostPath, LoadedTable& table, std::string& error) {
+    if (!ReadTableHeader(hostPath, table.kind, table.counted, error))
+        return false;
 
     const std::u16string devicePath = UseFolderAsDevice(hostPath);
     const bool known = WithRecordType(table.kind, [&]<class T>() {

@@ -18,6 +18,14 @@ struct LoadedTable {
     std::uint32_t read = 0;       // records that could be read
 };
 
+// Reads the kind and count of the table file at a host path; false with a message when the
+// file cannot be opened or is shorter than a header.
+bool ReadTableHeader(const std::string& hostPath, std::uint32_t& kind, std::uint32_t& count, std::string& error);
+
+// The store reads and writes device paths: this makes the folder of a host file the device
+// root and returns the file's device path.
+std::u16string UseFolderAsDevice(const std::string& hostPath);
+
 // Reads the table file at a host path. Returns false with a message when the file cannot be
 // opened or is not a table file.
 bool ReadTableFile(const std::string& hostPath, LoadedTable& table, std::string& error);

@@ -2,6 +2,7 @@
 //
 //   vesta-tables dump [--format json|csv] FILE
 //   vesta-tables load --kind N FILE   (rows as JSON on standard input)
+//   vesta-tables ics FILE             (visits or intakes as an iCalendar calendar)
 
 #include <cstring>
 #include <iostream>
@@ -10,13 +11,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Calendar.h"
 #include "TableText.h"
+#include "device/store/TableFile.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: vesta-tables dump [--format json|csv] FILE\n"
-    "       vesta-tables load --kind N FILE < rows.json\n";
+    "       vesta-tables load --kind N FILE < rows.json\n"
+    "       vesta-tables ics FILE\n";
 
 int Fail(const std::string& message) {
     std::cerr << "vesta-tables: " << message << "\n";
@@ -86,6 +90,30 @@ int Load(int argc, char** argv) {
     return 0;
 }
 
+int Ics(int argc, char** argv) {
+    if (argc != 1 || argv[0][0] == '-')
+        return Usage();
+    const std::string file = argv[0];
+    std::uint32_t kind = 0, count = 0;
+    std::string error;
+    if (!ReadTableHeader(file, kind, count, error))
+        return Fail(error);
+    const std::u16string devicePath = UseFolderAsDevice(file);
+    if (kind == TVisitDoctor::kKind) {
+        CRecordTable<TVisitDoctor> visits;
+        ReadTable(devicePath, visits);
+        WriteCalendar(std::cout, visits, CurrentUtcStamp());
+    } else if (kind == TTakeMedicine::kKind) {
+        CRecordTable<TTakeMedicine> intakes;
+        ReadTable(devicePath, intakes);
+        WriteCalendar(std::cout, intakes, CurrentUtcStamp());
+    } else {
+        return Fail(file + " holds table kind " + std::to_string(kind) +
+                    "; a calendar is made of visits (VisitDoctors.dat) or intakes (TakeMedicines.dat)");
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,6 +121,8 @@ int main(int argc, char** argv) {
         return Dump(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "load") == 0)
         return Load(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "ics") == 0)
+        return Ics(argc - 2, argv + 2);
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::cout << kUsage;
         return 0;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <map>
+#include <vector>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -164,4 +167,93 @@ TEST_F(VestaTablesTest, DamagedTablesAreDumpedAsFarAsTheyGoAndReported) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(json::parse(r.out).size(), 2u);
     EXPECT_NE(r.err.find("counts 3 records but only 2"), std::string::npos) << r.err;
+}
+
+namespace {
+
+// Unfolds an iCalendar stream into content lines, checking the line rules on the way.
+std::vector<std::string> ContentLines(const std::string& stream) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < stream.size()) {
+        const std::size_t end = stream.find("\r\n", start);
+        EXPECT_NE(end, std::string::npos) << "every line ends in CR LF";
+        if (end == std::string::npos)
+            break;
+        const std::string physical = stream.substr(start, end - start);
+        EXPECT_LE(physical.size(), 75u) << physical;
+        EXPECT_EQ(physical.find('\n'), std::string::npos);
+        if (!physical.empty() && physical[0] == ' ')
+            lines.back() += physical.substr(1);
+        else
+            lines.push_back(physical);
+        start = end + 2;
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(VestaTablesTest, VisitsBecomeAWellFormedCalendar) {
+    const std::string file = File("VisitDoctors.dat");
+    json rows = RowsOfKind(9);
+    rows[0]["notes"] = "bring results; fasting, no coffee\r\n" + std::string(100, 'n') + "\u00e9\u00e9\u00e9";
+    rows[0]["before"] = 3;
+    rows.push_back({{"date", {{"days", 46082.0}, {"status", 0}}}, {"doctor", "Dr. Grey"}, {"notes", ""},
+                    {"remind", 1}, {"before", 7}});
+    ASSERT_EQ(Run("load --kind 9 " + file, rows.dump()).status, 0);
+    const Result ics = Run("ics " + file);
+    ASSERT_EQ(ics.status, 0) << ics.err;
+
+    const std::vector<std::string> lines = ContentLines(ics.out);
+    std::vector<std::string> open;
+    std::map<std::string, int> seen;
+    for (const std::string& line : lines) {
+        const std::string name = line.substr(0, line.find(':'));
+        const std::string value = line.substr(line.find(':') + 1);
+        if (name == "BEGIN") {
+            open.push_back(value);
+        } else if (name == "END") {
+            ASSERT_FALSE(open.empty());
+            EXPECT_EQ(open.back(), value);
+            open.pop_back();
+        } else {
+            ASSERT_FALSE(open.empty()) << line;
+            ++seen[open.back() + "/" + name];
+        }
+    }
+    EXPECT_TRUE(open.empty());
+    EXPECT_EQ(seen["VCALENDAR/VERSION"], 1);
+    EXPECT_EQ(seen["VCALENDAR/PRODID"], 1);
+    // The null-dated visit has no moment and is left out.
+    EXPECT_EQ(seen["VEVENT/UID"], 2);
+    EXPECT_EQ(seen["VEVENT/DTSTAMP"], 2);
+    EXPECT_EQ(seen["VALARM/ACTION"], 2);
+    EXPECT_EQ(seen["VALARM/TRIGGER"], 2);
+
+    auto has = [&](const std::string& wanted) {
+        return std::find(lines.begin(), lines.end(), wanted) != lines.end();
+    };
+    EXPECT_TRUE(has("DTSTART:20260301T143000"));
+    EXPECT_TRUE(has("SUMMARY:Visit doctor Dr. Brown"));
+    EXPECT_TRUE(has("TRIGGER:-PT60M"));
+    EXPECT_TRUE(has("TRIGGER:-PT2880M"));
+    EXPECT_TRUE(has("DESCRIPTION:bring results\\; fasting\\, no coffee\\n" + std::string(100, 'n') +
+                    "\u00e9\u00e9\u00e9"));
+    EXPECT_TRUE(has("ACTION:DISPLAY"));
+}
+
+TEST_F(VestaTablesTest, CalendarsAreMadeOfVisitsOrIntakesOnly) {
+    const std::string file = File("Measures.dat");
+    ASSERT_EQ(Run("load --kind 1 " + file, RowsOfKind(1).dump()).status, 0);
+    const Result r = Run("ics " + file);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("visits"), std::string::npos) << r.err;
+
+    const std::string intakes = File("TakeMedicines.dat");
+    ASSERT_EQ(Run("load --kind 8 " + intakes, RowsOfKind(8).dump()).status, 0);
+    const Result ics = Run("ics " + intakes);
+    ASSERT_EQ(ics.status, 0);
+    EXPECT_NE(ics.out.find("SUMMARY:Take Aspirin (1.50)\r\n"), std::string::npos) << ics.out;
+    EXPECT_NE(ics.out.find("TRIGGER:-PT30M\r\n"), std::string::npos);
 }
