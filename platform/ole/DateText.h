@@ -1,0 +1,25 @@
+#pragma once
+// The user's date-and-time text: the locale's short date with a four-digit year, a blank,
+// and the locale's time with seconds and without a zone name. Formatting and parsing share
+// one compiled pattern per locale, so whatever is written reads back to the same second.
+
+#include "platform/ole/DateTime.h"
+
+#include <string>
+#include <string_view>
+
+namespace handheld::datetext {
+
+// Writes the parts (year, month, day, hour, minute, second; dayOfWeek for day names).
+std::u16string Format(const DateTimeParts& parts);
+
+// Reads text written by Format. Surrounding blanks are ignored, any run of blanks matches
+// a blank of the pattern, AM/PM and names match regardless of case, and a date without a
+// time means midnight (the form other writers use for midnight). Only checks the form:
+// the caller checks that the parts make a real date.
+bool Parse(std::u16string_view text, DateTimeParts& parts);
+
+// The pattern in use, in Qt's notation ("M/d/yyyy h:mm:ss AP"): for tests and tools.
+std::u16string Pattern();
+
+}  // namespace handheld::datetext
