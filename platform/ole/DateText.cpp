@@ -5,7 +5,6 @@
 #include <QStringView>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -43,10 +42,11 @@ enum class Casing : std::uint8_t { AsIs, Upper, Lower };
 
 struct Token {
     Kind kind = Kind::Literal;
-    int width = 0;           // digits of a number; 3 (short) or 4 (long) for a name
+    int width = 0;           // digits of a number (3 or 4 letters: a name)
     bool hLetter = false;    // Hour written 'h': 12-hour when the pattern has AM/PM
     Casing casing = Casing::AsIs;  // AmPm
-    std::u16string text;     // Literal
+    std::u16string text;     // Literal; for AmPm the AM text in the field's casing
+    std::u16string pmText;   // AmPm
 };
 using Tokens = std::vector<Token>;
 
@@ -64,12 +64,12 @@ Tokens Tokenize(const QString& format) {
     std::u16string literal;
     auto flush = [&] {
         if (!literal.empty())
-            tokens.push_back({Kind::Literal, 0, false, Casing::AsIs, std::move(literal)});
+            tokens.push_back({Kind::Literal, 0, false, Casing::AsIs, std::move(literal), {}});
         literal.clear();
     };
     auto field = [&](Kind kind, int width, bool hLetter = false, Casing casing = Casing::AsIs) {
         flush();
-        tokens.push_back({kind, width, hLetter, casing, {}});
+        tokens.push_back({kind, width, hLetter, casing, {}, {}});
     };
     const qsizetype n = format.size();
     qsizetype i = 0;
@@ -201,8 +201,8 @@ void EnsureSeconds(Tokens& tokens) {
                 separator = between;
         }
         tokens.insert(tokens.begin() + long(i) + 1,
-                      {Token{Kind::Literal, 0, false, Casing::AsIs, separator},
-                       Token{Kind::Second, 2, false, Casing::AsIs, {}}});
+                      {Token{Kind::Literal, 0, false, Casing::AsIs, separator, {}},
+                       Token{Kind::Second, 2, false, Casing::AsIs, {}, {}}});
         return;
     }
 }
@@ -211,9 +211,6 @@ struct LocaleText {
     Tokens date, time;
     bool hour12 = false;
     char32_t zero = U'0';
-    std::u16string am, pm;
-    std::array<std::u16string, 12> monthShort, monthLong;
-    std::array<std::u16string, 7> dayShort, dayLong;  // Sunday first
 };
 
 std::unique_ptr<LocaleText> Build(const std::string& name) {
@@ -228,10 +225,12 @@ std::unique_ptr<LocaleText> Build(const std::string& name) {
     DropMillisAndZone(text->time);
     EnsureSeconds(text->time);
 
-    // A pattern that cannot carry the whole moment falls back to an unambiguous one.
-    const bool dateComplete = Has(text->date, Kind::Day) && Has(text->date, Kind::Year) &&
-                              (Has(text->date, Kind::Month) || Has(text->date, Kind::MonthName));
-    if (!dateComplete)
+    // A date that is not all numbers (no short format in Qt's data has names today) or
+    // a pattern that cannot carry the whole moment falls back to an unambiguous one.
+    const bool dateNumeric = Has(text->date, Kind::Day) && Has(text->date, Kind::Month) &&
+                             Has(text->date, Kind::Year) && !Has(text->date, Kind::DayName) &&
+                             !Has(text->date, Kind::MonthName);
+    if (!dateNumeric)
         text->date = Tokenize(QStringLiteral("yyyy-MM-dd"));
     if (!Has(text->time, Kind::Hour) || !Has(text->time, Kind::Minute) || !Has(text->time, Kind::Second))
         text->time = Tokenize(QStringLiteral("HH:mm:ss"));
@@ -247,24 +246,14 @@ std::unique_ptr<LocaleText> Build(const std::string& name) {
         am = QStringLiteral("AM");
         pm = QStringLiteral("PM");
     }
-    text->am = ToU16(am);
-    text->pm = ToU16(pm);
     for (Token& t : text->time) {
         if (t.kind != Kind::AmPm)
             continue;
-        // The AM/PM field keeps both texts in its own casing: text = AM, and PM after it.
-        const QString a = t.casing == Casing::Upper ? am.toUpper() : t.casing == Casing::Lower ? am.toLower() : am;
-        const QString p = t.casing == Casing::Upper ? pm.toUpper() : t.casing == Casing::Lower ? pm.toLower() : pm;
-        t.text = ToU16(a) + u'\0' + ToU16(p);
-    }
-    for (int m = 1; m <= 12; ++m) {
-        text->monthShort[m - 1] = ToU16(locale.monthName(m, QLocale::ShortFormat));
-        text->monthLong[m - 1] = ToU16(locale.monthName(m, QLocale::LongFormat));
-    }
-    for (int d = 0; d < 7; ++d) {
-        const int qtDay = d == 0 ? 7 : d;  // Qt counts Monday 1 .. Sunday 7
-        text->dayShort[d] = ToU16(locale.dayName(qtDay, QLocale::ShortFormat));
-        text->dayLong[d] = ToU16(locale.dayName(qtDay, QLocale::LongFormat));
+        const auto cased = [&](const QString& s) {
+            return ToU16(t.casing == Casing::Upper ? s.toUpper() : t.casing == Casing::Lower ? s.toLower() : s);
+        };
+        t.text = cased(am);
+        t.pmText = cased(pm);
     }
     return text;
 }
@@ -282,9 +271,6 @@ const LocaleText& Current() {
     }
     return *text;
 }
-
-std::u16string_view AmOf(const Token& t) { return std::u16string_view(t.text).substr(0, t.text.find(u'\0')); }
-std::u16string_view PmOf(const Token& t) { return std::u16string_view(t.text).substr(t.text.find(u'\0') + 1); }
 
 void AppendCodePoint(std::u16string& out, char32_t cp) {
     if (cp < 0x10000) {
@@ -314,17 +300,7 @@ void FormatTokens(const LocaleText& lt, const Tokens& tokens, const DateTimePart
         switch (t.kind) {
         case Kind::Literal: out += t.text; break;
         case Kind::Day: AppendNumber(out, p.day, t.width, lt.zero); break;
-        case Kind::DayName: {
-            const int d = ((p.dayOfWeek % 7) + 7) % 7;
-            out += t.width == 3 ? lt.dayShort[d] : lt.dayLong[d];
-            break;
-        }
         case Kind::Month: AppendNumber(out, p.month, t.width, lt.zero); break;
-        case Kind::MonthName: {
-            const int m = std::clamp(p.month, 1, 12) - 1;
-            out += t.width == 3 ? lt.monthShort[m] : lt.monthLong[m];
-            break;
-        }
         case Kind::Year: AppendNumber(out, p.year, t.width, lt.zero); break;
         case Kind::Hour: {
             int h = p.hour;
@@ -338,9 +314,11 @@ void FormatTokens(const LocaleText& lt, const Tokens& tokens, const DateTimePart
         }
         case Kind::Minute: AppendNumber(out, p.minute, t.width, lt.zero); break;
         case Kind::Second: AppendNumber(out, p.second, t.width, lt.zero); break;
-        case Kind::AmPm: out += p.hour < 12 ? AmOf(t) : PmOf(t); break;
+        case Kind::AmPm: out += p.hour < 12 ? t.text : t.pmText; break;
+        case Kind::DayName:
+        case Kind::MonthName:
         case Kind::Millis:
-        case Kind::Zone: break;
+        case Kind::Zone: break;  // never left in a compiled pattern
         }
     }
 }
@@ -362,25 +340,16 @@ public:
             switch (t.kind) {
             case Kind::Literal: ok = ReadLiteral(t.text); break;
             case Kind::Day: ok = ReadNumber(2, p.day); break;
-            case Kind::DayName: {
-                int ignored = 0;  // the day of week follows from the date
-                ok = ReadName(lt_.dayShort, lt_.dayLong, ignored);
-                break;
-            }
             case Kind::Month: ok = ReadNumber(2, p.month); break;
-            case Kind::MonthName: {
-                int index = 0;
-                ok = ReadName(lt_.monthShort, lt_.monthLong, index);
-                p.month = index + 1;
-                break;
-            }
             case Kind::Year: ok = ReadNumber(4, p.year); break;
             case Kind::Hour: ok = ReadNumber(2, p.hour); break;
             case Kind::Minute: ok = ReadNumber(2, p.minute); break;
             case Kind::Second: ok = ReadNumber(2, p.second); break;
             case Kind::AmPm: ok = ReadAmPm(t, pm); sawAmPm = sawAmPm || ok; break;
+            case Kind::DayName:
+            case Kind::MonthName:
             case Kind::Millis:
-            case Kind::Zone: break;
+            case Kind::Zone: break;  // never left in a compiled pattern
             }
             if (!ok)
                 return false;
@@ -455,23 +424,8 @@ private:
         return have.compare(QStringView(word.data(), qsizetype(word.size())), Qt::CaseInsensitive) == 0;
     }
 
-    // The longest name that matches, so that "June" wins over "Jun".
-    template <size_t N>
-    bool ReadName(const std::array<std::u16string, N>& shortNames, const std::array<std::u16string, N>& longNames,
-                  int& index) {
-        size_t best = 0;
-        for (const auto* names : {&shortNames, &longNames})
-            for (size_t i = 0; i < N; ++i)
-                if ((*names)[i].size() > best && MatchesAt((*names)[i])) {
-                    best = (*names)[i].size();
-                    index = int(i);
-                }
-        pos_ += best;
-        return best > 0;
-    }
-
     bool ReadAmPm(const Token& t, bool& pm) {
-        const std::u16string_view am = AmOf(t), pmText = PmOf(t);
+        const std::u16string_view am = t.text, pmText = t.pmText;
         const bool isAm = MatchesAt(am), isPm = MatchesAt(pmText);
         if (!isAm && !isPm)
             return false;
@@ -502,10 +456,8 @@ void AppendQtNotation(const Tokens& tokens, std::u16string& out) {
             out += u'\'';
             break;
         }
-        case Kind::Day:
-        case Kind::DayName: out.append(size_t(t.width), u'd'); break;
-        case Kind::Month:
-        case Kind::MonthName: out.append(size_t(t.width), u'M'); break;
+        case Kind::Day: out.append(size_t(t.width), u'd'); break;
+        case Kind::Month: out.append(size_t(t.width), u'M'); break;
         case Kind::Year: out.append(size_t(t.width), u'y'); break;
         case Kind::Hour: out.append(size_t(t.width), t.hLetter ? u'h' : u'H'); break;
         case Kind::Minute: out.append(size_t(t.width), u'm'); break;
@@ -513,8 +465,10 @@ void AppendQtNotation(const Tokens& tokens, std::u16string& out) {
         case Kind::AmPm:
             out += t.casing == Casing::Upper ? u"AP" : t.casing == Casing::Lower ? u"ap" : u"Ap";
             break;
+        case Kind::DayName:
+        case Kind::MonthName:
         case Kind::Millis:
-        case Kind::Zone: break;
+        case Kind::Zone: break;  // never left in a compiled pattern
         }
     }
 }

@@ -14,9 +14,9 @@ namespace handheld::datetext {
 std::u16string Format(const DateTimeParts& parts);
 
 // Reads text written by Format. Surrounding blanks are ignored, any run of blanks matches
-// a blank of the pattern, AM/PM and names match regardless of case, and a date without a
-// time means midnight (the form other writers use for midnight). Only checks the form:
-// the caller checks that the parts make a real date.
+// a blank of the pattern, AM/PM matches regardless of case, digits may be ASCII or the
+// locale's own, and a date without a time means midnight (the form other writers use for
+// midnight). Only checks the form: the caller checks that the parts make a real date.
 bool Parse(std::u16string_view text, DateTimeParts& parts);
 
 // The pattern in use, in Qt's notation ("M/d/yyyy h:mm:ss AP"): for tests and tools.

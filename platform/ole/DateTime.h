@@ -32,16 +32,18 @@ public:
     // Takes the value apart, rounded to the nearest second; false unless valid and in range.
     bool GetParts(DateTimeParts& parts) const;
 
-    // The moment shifted back by a span of days, hours, minutes and seconds; the date rolls
-    // back across midnight, month and year as needed.
+    // The moment shifted back by a span of days, hours, minutes and seconds (negative
+    // parts shift forward); the date rolls back across midnight, month and year as needed.
+    // Invalid when the result leaves years 100 to 9999; an invalid or null value is
+    // returned unchanged.
     DateTime Minus(int days, int hours, int minutes, int seconds) const;
 
     // The platform's standard date-and-time text of the user's locale (LC_ALL, LC_TIME,
     // LANG): the date with a four-digit year, then the time with seconds, no zone name.
     // Empty for an invalid or null value.
     std::u16string Format() const;
-    // Parses text in the form Format writes. On failure the value becomes invalid and
-    // false is returned.
+    // Parses text in the form Format writes (a date alone means midnight). On failure the
+    // value becomes invalid and false is returned.
     bool Parse(std::u16string_view text);
 
     friend bool operator==(const DateTime& a, const DateTime& b) {
@@ -49,8 +51,9 @@ public:
     }
 };
 
-// The locale name the date text follows, from LC_ALL, LC_TIME or LANG ("en_US" when unset
-// or "C"). Exposed for tests and tools.
+// The locale name the date text follows, from LC_ALL, LC_TIME or LANG, the first that is
+// set and not empty, without codeset or modifier ("de_DE.UTF-8" gives "de_DE"; "en_US" when
+// none is set or it is "C" or "POSIX"). Exposed for tests and tools.
 std::string UserLocaleName();
 
 }  // namespace handheld

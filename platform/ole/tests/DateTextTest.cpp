@@ -191,6 +191,7 @@ TEST_F(LocaleTest, ParsingAcceptsWhatPeopleAndOtherWritersProduce) {
         {"de_DE.UTF-8", "1.3.2026 13:05:07", Make(2026, 3, 1, 13, 5, 7)},
         {"de_DE.UTF-8", "31.12.9999 23:59:59", Make(9999, 12, 31, 23, 59, 59)},
         {"ja_JP.UTF-8", "2026/3/1 09:05:07", Make(2026, 3, 1, 9, 5, 7)},
+        {"fa_IR.UTF-8", "2026/3/1 13:05:07", Make(2026, 3, 1, 13, 5, 7)},  // ASCII for Persian digits
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + c.text);
