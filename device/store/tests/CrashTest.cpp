@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "device/store/TableFile.h"
 #include "device/store/VestaDoc.h"
 #include "platform/core/Text.h"
 #include "TempDevice.h"

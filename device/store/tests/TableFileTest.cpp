@@ -233,6 +233,7 @@ TEST_F(TableFileTest, EveryFailingStepLeavesTheOldFileAndReportsFailure) {
         bigger.Append(m);
     }
     for (Operation op : {Operation::Write, Operation::Sync, Operation::Rename}) {
+        ASSERT_TRUE(WriteTable(kMeasures, old));
         for (int n = 1;; ++n) {
             MessageRecorder recorder;
             handheld::faults::FailNth(op, n);
@@ -251,7 +252,6 @@ TEST_F(TableFileTest, EveryFailingStepLeavesTheOldFileAndReportsFailure) {
                 EXPECT_TRUE(recorder.messages.empty());
             }
             ASSERT_LT(n, 100);
-            ASSERT_TRUE(WriteTable(kMeasures, old));  // back to the old contents
         }
     }
 }

@@ -25,7 +25,7 @@ struct Result {
 };
 
 // Runs vesta-tables with the arguments and the given standard input.
-Result Run(const std::string& arguments, const std::string& input = "") {
+Result RunTool(const std::string& arguments, const std::string& input = "") {
     const fs::path dir = fs::temp_directory_path();
     const std::string in = dir / ("vt-in-" + std::to_string(getpid()));
     const std::string out = dir / ("vt-out-" + std::to_string(getpid()));
@@ -83,9 +83,9 @@ TEST_F(VestaTablesTest, LoadThenDumpRoundTripsEveryKind) {
     for (int kind = 1; kind <= 9; ++kind) {
         const std::string file = File("table.dat");
         const json rows = RowsOfKind(kind);
-        const Result load = Run("load --kind " + std::to_string(kind) + " " + file, rows.dump());
+        const Result load = RunTool("load --kind " + std::to_string(kind) + " " + file, rows.dump());
         ASSERT_EQ(load.status, 0) << load.err;
-        const Result dump = Run("dump " + file);
+        const Result dump = RunTool("dump " + file);
         ASSERT_EQ(dump.status, 0) << dump.err;
         json back = json::parse(dump.out);
         ASSERT_EQ(back.size(), rows.size()) << kind;
@@ -103,7 +103,7 @@ TEST_F(VestaTablesTest, LoadThenDumpRoundTripsEveryKind) {
         }
         // Dumping and loading the dump again gives the same bytes.
         const std::string copy = File("copy.dat");
-        ASSERT_EQ(Run("load --kind " + std::to_string(kind) + " " + copy, dump.out).status, 0);
+        ASSERT_EQ(RunTool("load --kind " + std::to_string(kind) + " " + copy, dump.out).status, 0);
         std::ifstream a(file, std::ios::binary), b(copy, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}),
                   std::string(std::istreambuf_iterator<char>(b), {})) << kind;
@@ -114,8 +114,8 @@ TEST_F(VestaTablesTest, CsvHasAHeaderAndIsoDates) {
     const std::string file = File("VisitDoctors.dat");
     json rows = RowsOfKind(9);
     rows[0]["notes"] = "a, \"b\"";
-    ASSERT_EQ(Run("load --kind 9 " + file, rows.dump()).status, 0);
-    const Result csv = Run("dump --format csv " + file);
+    ASSERT_EQ(RunTool("load --kind 9 " + file, rows.dump()).status, 0);
+    const Result csv = RunTool("dump --format csv " + file);
     ASSERT_EQ(csv.status, 0) << csv.err;
     EXPECT_EQ(csv.out,
               "id,date,doctor,notes,remind,before\r\n"
@@ -136,7 +136,7 @@ TEST_F(VestaTablesTest, BadInputIsRefusedWithoutWritingAFile) {
     };
     for (const auto& c : cases) {
         const std::string file = File("refused.dat");
-        const Result r = Run(c.arguments + " " + file, c.input);
+        const Result r = RunTool(c.arguments + " " + file, c.input);
         EXPECT_EQ(r.status, 1) << c.what;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
         EXPECT_FALSE(fs::exists(file)) << c.what;
@@ -153,7 +153,7 @@ TEST_F(VestaTablesTest, UnreadableFilesGiveAClearMessage) {
         {File("kind.dat"), "kind 12"},
     };
     for (const auto& c : cases) {
-        const Result r = Run("dump " + c.file);
+        const Result r = RunTool("dump " + c.file);
         EXPECT_EQ(r.status, 1) << c.file;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
@@ -161,9 +161,9 @@ TEST_F(VestaTablesTest, UnreadableFilesGiveAClearMessage) {
 
 TEST_F(VestaTablesTest, DamagedTablesAreDumpedAsFarAsTheyGoAndReported) {
     const std::string file = File("Measures.dat");
-    ASSERT_EQ(Run("load --kind 1 " + file, RowsOfKind(1).dump()).status, 0);
+    ASSERT_EQ(RunTool("load --kind 1 " + file, RowsOfKind(1).dump()).status, 0);
     fs::resize_file(file, fs::file_size(file) - 10);
-    const Result r = Run("dump " + file);
+    const Result r = RunTool("dump " + file);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(json::parse(r.out).size(), 2u);
     EXPECT_NE(r.err.find("counts 3 records but only 2"), std::string::npos) << r.err;
@@ -201,8 +201,8 @@ TEST_F(VestaTablesTest, VisitsBecomeAWellFormedCalendar) {
     rows[0]["before"] = 3;
     rows.push_back({{"date", {{"days", 46082.0}, {"status", 0}}}, {"doctor", "Dr. Grey"}, {"notes", ""},
                     {"remind", 1}, {"before", 7}});
-    ASSERT_EQ(Run("load --kind 9 " + file, rows.dump()).status, 0);
-    const Result ics = Run("ics " + file);
+    ASSERT_EQ(RunTool("load --kind 9 " + file, rows.dump()).status, 0);
+    const Result ics = RunTool("ics " + file);
     ASSERT_EQ(ics.status, 0) << ics.err;
 
     const std::vector<std::string> lines = ContentLines(ics.out);
@@ -245,14 +245,14 @@ TEST_F(VestaTablesTest, VisitsBecomeAWellFormedCalendar) {
 
 TEST_F(VestaTablesTest, CalendarsAreMadeOfVisitsOrIntakesOnly) {
     const std::string file = File("Measures.dat");
-    ASSERT_EQ(Run("load --kind 1 " + file, RowsOfKind(1).dump()).status, 0);
-    const Result r = Run("ics " + file);
+    ASSERT_EQ(RunTool("load --kind 1 " + file, RowsOfKind(1).dump()).status, 0);
+    const Result r = RunTool("ics " + file);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("visits"), std::string::npos) << r.err;
 
     const std::string intakes = File("TakeMedicines.dat");
-    ASSERT_EQ(Run("load --kind 8 " + intakes, RowsOfKind(8).dump()).status, 0);
-    const Result ics = Run("ics " + intakes);
+    ASSERT_EQ(RunTool("load --kind 8 " + intakes, RowsOfKind(8).dump()).status, 0);
+    const Result ics = RunTool("ics " + intakes);
     ASSERT_EQ(ics.status, 0);
     EXPECT_NE(ics.out.find("SUMMARY:Take Aspirin (1.50)\r\n"), std::string::npos) << ics.out;
     EXPECT_NE(ics.out.find("TRIGGER:-PT30M\r\n"), std::string::npos);
