@@ -1,0 +1,37 @@
+#pragma once
+// The desktop installer: writes the device packages and the ini from its own resources into
+// a working folder under the user's temporary folder, runs the device application manager on
+// the ini, waits for it to end, copies any desktop documents, and deletes what it wrote.
+
+#include <string>
+#include <string_view>
+
+class TempFileList;
+namespace desktop {
+class ResourceModule;
+}
+
+inline constexpr std::string_view kPackageType = "CABFiles";
+inline constexpr std::string_view kIniType = "INIFiles";
+inline constexpr std::string_view kDocumentType = "DOC";
+
+// The state of the one run.
+struct InstallerState {
+    std::string workingFolder;  // temporary folder + "/" + "ZEP/"
+    std::string iniPath;        // empty until the ini is written
+    TempFileList& tempFiles;
+};
+
+// The working folder for a temporary folder path, with or without its final "/".
+std::string WorkingFolderFor(std::string_view tempPath);
+
+// Resource-enumeration steps: each writes one resource and says whether to go on.
+bool WritePackageFile(InstallerState& state, const desktop::ResourceModule& module, std::string_view type,
+                      std::string_view name);
+bool WriteIniFile(InstallerState& state, const desktop::ResourceModule& module, std::string_view type,
+                  std::string_view name);
+bool WriteDesktopDocument(const desktop::ResourceModule& module, std::string_view type, std::string_view name);
+
+// The main routine; returns the process's exit code: 0 once the manager was started (whatever
+// its own result), -1 when it could not be started.
+int RunInstaller(const desktop::ResourceModule& module, TempFileList& tempFiles);
