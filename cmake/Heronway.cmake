@@ -4,6 +4,9 @@
 function(heronway_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   if(HERONWAY_FUZZ)
+    # Tests are not part of the fuzz build; the target exists so that the folder's own
+    # settings for it still apply.
+    add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
