@@ -1,0 +1,426 @@
+#include "platform/notify/NotificationStore.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/core/Clock.h"
+#include "platform/core/DeviceFiles.h"
+
+namespace handheld {
+namespace {
+
+// Long enough to ride out the peer's longest write, short enough not to hang a dialog.
+constexpr int kBusyTimeoutMs = 5000;
+
+constexpr const char* kColumns =
+    "handle, status, application, time, flags, title, text, sound, max_sound, reserved";
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS notifications (
+    handle      INTEGER PRIMARY KEY AUTOINCREMENT,
+    status      INTEGER NOT NULL DEFAULT 0,
+    application TEXT NOT NULL,
+    time        TEXT NOT NULL,
+    flags       INTEGER NOT NULL,
+    title       TEXT,
+    text        TEXT,
+    sound       TEXT,
+    max_sound   INTEGER NOT NULL DEFAULT 0,
+    reserved    INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS notifications_pending ON notifications (status, time);
+)sql";
+
+// Texts go in and out as UTF-16 in the file's own encoding, so they come back unit for unit,
+// whatever they hold.
+void BindText(sqlite3_stmt* statement, int index, const std::u16string& text) {
+    sqlite3_bind_text16(statement, index, text.data(), int(text.size() * sizeof(char16_t)),
+                        SQLITE_TRANSIENT);
+}
+
+void BindOptionalText(sqlite3_stmt* statement, int index,
+                      const std::optional<std::u16string>& text) {
+    if (text)
+        BindText(statement, index, *text);
+    else
+        sqlite3_bind_null(statement, index);
+}
+
+std::u16string ColumnText(sqlite3_stmt* statement, int index) {
+    const auto* data = static_cast<const char16_t*>(sqlite3_column_text16(statement, index));
+    const int bytes = sqlite3_column_bytes16(statement, index);
+    return data ? std::u16string(data, std::size_t(bytes) / sizeof(char16_t)) : std::u16string();
+}
+
+std::optional<std::u16string> ColumnOptionalText(sqlite3_stmt* statement, int index) {
+    if (sqlite3_column_type(statement, index) == SQLITE_NULL)
+        return std::nullopt;
+    return ColumnText(statement, index);
+}
+
+StoredNotification ReadRow(sqlite3_stmt* statement) {
+    StoredNotification row;
+    row.handle = std::uint32_t(sqlite3_column_int64(statement, 0));
+    row.status = std::uint32_t(sqlite3_column_int64(statement, 1));
+    row.application = ColumnText(statement, 2);
+    const auto* time = reinterpret_cast<const char*>(sqlite3_column_text(statement, 3));
+    row.time = time ? time : "";
+    row.flags = std::uint32_t(sqlite3_column_int64(statement, 4));
+    row.title = ColumnOptionalText(statement, 5);
+    row.text = ColumnOptionalText(statement, 6);
+    row.sound = ColumnOptionalText(statement, 7);
+    row.maxSound = std::uint32_t(sqlite3_column_int64(statement, 8));
+    row.reserved = std::uint32_t(sqlite3_column_int64(statement, 9));
+    return row;
+}
+
+// Binds the fields a notification is scheduled with, from parameter `first` on.
+void BindFields(sqlite3_stmt* statement, int first, const StoredNotification& n) {
+    BindText(statement, first, n.application);
+    sqlite3_bind_text(statement, first + 1, n.time.c_str(), int(n.time.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(statement, first + 2, n.flags);
+    BindOptionalText(statement, first + 3, n.title);
+    BindOptionalText(statement, first + 4, n.text);
+    BindOptionalText(statement, first + 5, n.sound);
+    sqlite3_bind_int64(statement, first + 6, n.maxSound);
+    sqlite3_bind_int64(statement, first + 7, n.reserved);
+}
+
+// Creates the file readable by its owner only, and narrows one created wider by someone
+// else; SQLite gives its -wal and -shm files the same mode. An existing file is never opened
+// here: closing any descriptor of it would drop the locks that this process's other
+// connections hold on it.
+bool PrepareFile(const std::filesystem::path& path, std::string& error) {
+    std::error_code ignored;
+    if (!std::filesystem::exists(path.parent_path(), ignored)) {
+        std::filesystem::create_directories(path.parent_path(), ignored);
+        ::chmod(path.parent_path().c_str(), 0700);
+    }
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    if (errno != EEXIST) {
+        error = path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && (info.st_mode & 077) != 0)
+        ::chmod(path.c_str(), info.st_mode & 0700);
+    return true;
+}
+
+}  // namespace
+
+struct NotificationStore::Statements {
+    std::map<std::string, sqlite3_stmt*> cache;
+    ~Statements() {
+        for (auto& [sql, statement] : cache)
+            sqlite3_finalize(statement);
+    }
+};
+
+// A prepared statement borrowed from the cache, reset and cleared when the borrower is done.
+class StatementUse {
+public:
+    explicit StatementUse(sqlite3_stmt* statement) : statement_(statement) {}
+    ~StatementUse() {
+        if (statement_) {
+            sqlite3_reset(statement_);
+            sqlite3_clear_bindings(statement_);
+        }
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+    sqlite3_stmt* get() const { return statement_; }
+    explicit operator bool() const { return statement_ != nullptr; }
+
+private:
+    sqlite3_stmt* statement_;
+};
+
+// An immediate transaction: it takes the write lock (waiting for a busy peer) before reading,
+// so that a write never fails on a snapshot that went stale. Rolled back unless committed.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(sqlite3* db) : db_(db) {
+        begun_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~WriteTransaction() {
+        if (begun_ && !committed_)
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    bool Begun() const { return begun_; }
+    bool Commit() {
+        committed_ = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        return committed_;
+    }
+
+private:
+    sqlite3* db_;
+    bool begun_ = false;
+    bool committed_ = false;
+};
+
+std::filesystem::path NotificationStore::DefaultPath() {
+    return DeviceRoot() / "notifications.db";
+}
+
+NotificationStore::NotificationStore(std::filesystem::path path)
+    : path_(std::move(path)), statements_(std::make_unique<Statements>()) {}
+
+NotificationStore::~NotificationStore() {
+    statements_.reset();
+    if (db_)
+        sqlite3_close(db_);
+}
+
+std::unique_ptr<NotificationStore> NotificationStore::Open(const std::filesystem::path& path,
+                                                           std::string* error) {
+    std::unique_ptr<NotificationStore> store(new NotificationStore(path));
+    std::string message;
+    if (!PrepareFile(path, message)) {
+        if (error)
+            *error = message;
+        return nullptr;
+    }
+    if (!store->Initialise()) {
+        if (error)
+            *error = store->lastError_;
+        return nullptr;
+    }
+    return store;
+}
+
+bool NotificationStore::Fail(const char* what) {
+    lastError_ = std::string(what) + ": " + (db_ ? sqlite3_errmsg(db_) : "no database");
+    return false;
+}
+
+bool NotificationStore::Execute(const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK)
+        return true;
+    lastError_ = std::string(message ? message : "error") + " (" + sql + ")";
+    sqlite3_free(message);
+    return false;
+}
+
+bool NotificationStore::Initialise() {
+    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK)
+        return Fail(path_.c_str());
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // WAL lets the raiser read and mark while the program reads; switching needs the write
+    // lock, which the busy timeout waits for. The encoding only takes effect on a new file.
+    // A peer opening a new file at the same moment may hold the lock the switch needs
+    // without the busy handler being asked, so the switch is retried for a while.
+    bool configured = false;
+    for (int attempt = 0; attempt < 50 && !configured; ++attempt) {
+        configured = Execute("PRAGMA encoding = 'UTF-16le'") &&
+                     Execute("PRAGMA journal_mode = WAL") &&
+                     Execute("PRAGMA synchronous = NORMAL");
+        if (!configured)
+            ::usleep(100 * 1000);
+    }
+    if (!configured)
+        return false;
+
+    WriteTransaction transaction(db_);
+    if (!transaction.Begun())
+        return Fail("cannot lock the notification store");
+    int version = 0;
+    {
+        StatementUse query(Prepare("PRAGMA user_version"));
+        if (!query || sqlite3_step(query.get()) != SQLITE_ROW)
+            return Fail("cannot read the schema version");
+        version = sqlite3_column_int(query.get(), 0);
+    }
+    if (version > kSchemaVersion) {
+        lastError_ = path_.string() + " was written by a newer version (schema " +
+                     std::to_string(version) + ")";
+        return false;
+    }
+    if (version < kSchemaVersion) {
+        if (!Execute(kSchema) || !Execute("PRAGMA user_version = 1"))
+            return false;
+    }
+    return transaction.Commit() || Fail("cannot create the notification store");
+}
+
+sqlite3_stmt* NotificationStore::Prepare(const char* sql) {
+    auto& cache = statements_->cache;
+    if (auto found = cache.find(sql); found != cache.end())
+        return found->second;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+        SQLITE_OK) {
+        Fail("cannot prepare a query");
+        return nullptr;
+    }
+    cache.emplace(sql, statement);
+    return statement;
+}
+
+std::uint32_t NotificationStore::Add(const StoredNotification& notification) {
+    WriteTransaction transaction(db_);
+    if (!transaction.Begun())
+        return Fail("cannot lock the notification store"), 0;
+    StatementUse insert(Prepare(
+        "INSERT INTO notifications (application, time, flags, title, text, sound, max_sound, "
+        "reserved) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    if (!insert)
+        return 0;
+    BindFields(insert.get(), 1, notification);
+    if (sqlite3_step(insert.get()) != SQLITE_DONE)
+        return Fail("cannot schedule"), 0;
+    const sqlite3_int64 handle = sqlite3_last_insert_rowid(db_);
+    // Handles are 32-bit words on the device; a store that has run out of them is full.
+    if (handle <= 0 || handle > sqlite3_int64(UINT32_MAX)) {
+        lastError_ = "no notification handles left";
+        return 0;
+    }
+    if (!transaction.Commit())
+        return Fail("cannot schedule"), 0;
+    return std::uint32_t(handle);
+}
+
+bool NotificationStore::Replace(const StoredNotification& notification) {
+    WriteTransaction transaction(db_);
+    if (!transaction.Begun())
+        return Fail("cannot lock the notification store");
+    StatementUse update(Prepare(
+        "UPDATE notifications SET application = ?, time = ?, flags = ?, title = ?, text = ?, "
+        "sound = ?, max_sound = ?, reserved = ?, status = 0 WHERE handle = ?"));
+    if (!update)
+        return false;
+    BindFields(update.get(), 1, notification);
+    sqlite3_bind_int64(update.get(), 9, notification.handle);
+    if (sqlite3_step(update.get()) != SQLITE_DONE)
+        return Fail("cannot replace");
+    if (sqlite3_changes(db_) != 1) {
+        lastError_ = "no notification " + std::to_string(notification.handle);
+        return false;
+    }
+    return transaction.Commit() || Fail("cannot replace");
+}
+
+bool NotificationStore::Remove(std::uint32_t handle) {
+    WriteTransaction transaction(db_);
+    if (!transaction.Begun())
+        return Fail("cannot lock the notification store");
+    StatementUse remove(Prepare("DELETE FROM notifications WHERE handle = ?"));
+    if (!remove)
+        return false;
+    sqlite3_bind_int64(remove.get(), 1, handle);
+    if (sqlite3_step(remove.get()) != SQLITE_DONE)
+        return Fail("cannot withdraw");
+    if (sqlite3_changes(db_) != 1) {
+        lastError_ = "no notification " + std::to_string(handle);
+        return false;
+    }
+    return transaction.Commit() || Fail("cannot withdraw");
+}
+
+bool NotificationStore::MarkSignalled(std::uint32_t handle) {
+    WriteTransaction transaction(db_);
+    if (!transaction.Begun())
+        return Fail("cannot lock the notification store");
+    StatementUse mark(Prepare("UPDATE notifications SET status = 1 WHERE handle = ? AND "
+                              "status <> 1"));
+    if (!mark)
+        return false;
+    sqlite3_bind_int64(mark.get(), 1, handle);
+    if (sqlite3_step(mark.get()) != SQLITE_DONE)
+        return Fail("cannot mark signalled");
+    const bool changed = sqlite3_changes(db_) == 1;
+    return transaction.Commit() ? changed : Fail("cannot mark signalled");
+}
+
+bool NotificationStore::Handles(std::vector<std::uint32_t>& handles) {
+    handles.clear();
+    StatementUse query(Prepare("SELECT handle FROM notifications ORDER BY handle"));
+    if (!query)
+        return false;
+    int step;
+    while ((step = sqlite3_step(query.get())) == SQLITE_ROW)
+        handles.push_back(std::uint32_t(sqlite3_column_int64(query.get(), 0)));
+    return step == SQLITE_DONE || Fail("cannot list");
+}
+
+std::optional<StoredNotification> NotificationStore::Find(std::uint32_t handle) {
+    static const std::string sql =
+        std::string("SELECT ") + kColumns + " FROM notifications WHERE handle = ?";
+    StatementUse query(Prepare(sql.c_str()));
+    if (!query)
+        return std::nullopt;
+    sqlite3_bind_int64(query.get(), 1, handle);
+    const int step = sqlite3_step(query.get());
+    if (step == SQLITE_ROW)
+        return ReadRow(query.get());
+    if (step != SQLITE_DONE)
+        Fail("cannot read");
+    return std::nullopt;
+}
+
+bool NotificationStore::Query(const char* sql, const std::string* parameter,
+                              std::vector<StoredNotification>& out) {
+    out.clear();
+    StatementUse query(Prepare(sql));
+    if (!query)
+        return false;
+    if (parameter)
+        sqlite3_bind_text(query.get(), 1, parameter->c_str(), int(parameter->size()),
+                          SQLITE_TRANSIENT);
+    int step;
+    while ((step = sqlite3_step(query.get())) == SQLITE_ROW)
+        out.push_back(ReadRow(query.get()));
+    return step == SQLITE_DONE || Fail("cannot read");
+}
+
+bool NotificationStore::All(std::vector<StoredNotification>& notifications) {
+    static const std::string sql =
+        std::string("SELECT ") + kColumns + " FROM notifications ORDER BY handle";
+    return Query(sql.c_str(), nullptr, notifications);
+}
+
+bool NotificationStore::Due(const std::string& now,
+                            std::vector<StoredNotification>& notifications) {
+    static const std::string sql = std::string("SELECT ") + kColumns +
+                                   " FROM notifications WHERE status <> 1 AND time <= ? "
+                                   "ORDER BY handle";
+    return Query(sql.c_str(), &now, notifications);
+}
+
+std::optional<std::string> NotificationStore::NextPendingAfter(const std::string& now) {
+    StatementUse query(
+        Prepare("SELECT MIN(time) FROM notifications WHERE status <> 1 AND time > ?"));
+    if (!query)
+        return std::nullopt;
+    sqlite3_bind_text(query.get(), 1, now.c_str(), int(now.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(query.get()) != SQLITE_ROW ||
+        sqlite3_column_type(query.get(), 0) == SQLITE_NULL)
+        return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(sqlite3_column_text(query.get(), 0)));
+}
+
+std::string FormatLocalTime(int year, int month, int day, int hour, int minute, int second) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour,
+                  minute, second);
+    return text;
+}
+
+std::string CurrentLocalTimeText() {
+    const LocalTime now = CurrentLocalTime();
+    return FormatLocalTime(now.year, now.month, now.day, now.hour, now.minute, now.second);
+}
+
+}  // namespace handheld

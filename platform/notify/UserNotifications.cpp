@@ -1,0 +1,295 @@
+#include "platform/notify/UserNotifications.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/notify/NotificationStore.h"
+
+namespace handheld {
+
+struct NotificationSnapshot::Rows {
+    bool valid = false;
+    std::vector<StoredNotification> rows;  // ascending handles, the order of scheduling
+
+    const StoredNotification* Find(HNOTIFICATION handle) const {
+        auto found = std::lower_bound(
+            rows.begin(), rows.end(), handle,
+            [](const StoredNotification& row, HNOTIFICATION h) { return row.handle < h; });
+        return found != rows.end() && found->handle == handle ? &*found : nullptr;
+    }
+};
+
+namespace {
+
+std::mutex& ServiceMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// The snapshots alive in this process, oldest first. Guarded by ServiceMutex.
+std::vector<NotificationSnapshot::Rows*>& ActiveSnapshots() {
+    static std::vector<NotificationSnapshot::Rows*> active;
+    return active;
+}
+
+NotificationSnapshot::Rows* CurrentSnapshot() {
+    auto& active = ActiveSnapshots();
+    for (auto it = active.rbegin(); it != active.rend(); ++it)
+        if ((*it)->valid)
+            return *it;
+    return nullptr;
+}
+
+// The process's connection to the store, opened on first use and again when the device root
+// changes. Guarded by ServiceMutex.
+NotificationStore* Store() {
+    static std::unique_ptr<NotificationStore> store;
+    static pid_t owner = 0;
+    if (store && owner != ::getpid()) {
+        // A connection must not cross a fork: the child leaves its copy alone and opens its own.
+        (void)store.release();
+    }
+    const auto path = NotificationStore::DefaultPath();
+    if (store && store->Path() == path)
+        return store.get();
+    store.reset();
+    std::string error;
+    store = NotificationStore::Open(path, &error);
+    owner = ::getpid();
+    if (!store)
+        std::fprintf(stderr, "notifications: %s\n", error.c_str());
+    return store.get();
+}
+
+bool IsValidTime(const SYSTEMTIME& t) {
+    using namespace std::chrono;
+    const year_month_day date{year(t.wYear), month(t.wMonth), day(t.wDay)};
+    return t.wYear >= 1 && t.wYear <= 9999 && date.ok() && t.wHour < 24 && t.wMinute < 60 &&
+           t.wSecond < 60 && t.wMilliseconds < 1000;
+}
+
+SYSTEMTIME ParseTime(const std::string& text) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d", &year, &month, &day, &hour, &minute, &second);
+    SYSTEMTIME t;
+    t.wYear = std::uint16_t(year);
+    t.wMonth = std::uint16_t(month);
+    t.wDay = std::uint16_t(day);
+    t.wHour = std::uint16_t(hour);
+    t.wMinute = std::uint16_t(minute);
+    t.wSecond = std::uint16_t(second);
+    using namespace std::chrono;
+    const year_month_day date{std::chrono::year(year), std::chrono::month(unsigned(month)),
+                              std::chrono::day(unsigned(day))};
+    if (date.ok())
+        t.wDayOfWeek = std::uint16_t(weekday(sys_days(date)).c_encoding());
+    return t;
+}
+
+std::optional<std::u16string> CutOptional(const char16_t* text) {
+    if (!text)
+        return std::nullopt;
+    return CutNotificationText(text);
+}
+
+// Where each part of an information block lies; every offset is aligned for what it holds.
+struct BlockLayout {
+    std::size_t trigger = 0, user = 0, strings = 0, total = 0;
+};
+
+std::size_t AlignUp(std::size_t offset, std::size_t alignment) {
+    return (offset + alignment - 1) / alignment * alignment;
+}
+
+std::size_t TextBytes(const std::optional<std::u16string>& text) {
+    return text ? (text->size() + 1) * sizeof(char16_t) : 0;
+}
+
+BlockLayout LayoutOf(const StoredNotification& n) {
+    BlockLayout layout;
+    layout.trigger = AlignUp(sizeof(CE_NOTIFICATION_INFO_HEADER), alignof(CE_NOTIFICATION_TRIGGER));
+    layout.user = AlignUp(layout.trigger + sizeof(CE_NOTIFICATION_TRIGGER),
+                          alignof(CE_USER_NOTIFICATION));
+    layout.strings = AlignUp(layout.user + sizeof(CE_USER_NOTIFICATION), alignof(char16_t));
+    layout.total = layout.strings + TextBytes(n.application) + TextBytes(n.title) +
+                   TextBytes(n.text) + TextBytes(n.sound);
+    return layout;
+}
+
+bool FillBlock(const StoredNotification& n, HNOTIFICATION handle, std::uint32_t size,
+               std::uint32_t* needed, std::uint8_t* buffer) {
+    const BlockLayout layout = LayoutOf(n);
+    if (needed)
+        *needed = std::uint32_t(layout.total);
+    if (!buffer || size < layout.total ||
+        reinterpret_cast<std::uintptr_t>(buffer) % alignof(CE_NOTIFICATION_INFO_HEADER) != 0)
+        return false;
+
+    std::memset(buffer, 0, layout.total);
+    char16_t* next = reinterpret_cast<char16_t*>(buffer + layout.strings);
+    auto place = [&next](const std::optional<std::u16string>& text) -> const char16_t* {
+        if (!text)
+            return nullptr;
+        char16_t* start = next;
+        std::copy(text->begin(), text->end(), start);
+        start[text->size()] = u'\0';
+        next += text->size() + 1;
+        return start;
+    };
+
+    auto* header = new (buffer) CE_NOTIFICATION_INFO_HEADER;
+    auto* trigger = new (buffer + layout.trigger) CE_NOTIFICATION_TRIGGER;
+    auto* user = new (buffer + layout.user) CE_USER_NOTIFICATION;
+    header->hNotification = handle;
+    header->dwStatus = n.status;
+    header->pcent = trigger;
+    header->pceun = user;
+    trigger->lpszApplication = place(n.application);
+    trigger->stStartTime = ParseTime(n.time);
+    trigger->stEndTime = trigger->stStartTime;
+    user->ActionFlags = n.flags;
+    user->pwszDialogTitle = place(n.title);
+    user->pwszDialogText = place(n.text);
+    user->pwszSound = place(n.sound);
+    user->nMaxSound = n.maxSound;
+    user->dwReserved = n.reserved;
+    return true;
+}
+
+}  // namespace
+
+std::u16string CutNotificationText(std::u16string_view text) {
+    if (text.size() <= kMaxNotificationText)
+        return std::u16string(text);
+    std::size_t length = kMaxNotificationText;
+    const char16_t last = text[length - 1];
+    if (last >= 0xD800 && last <= 0xDBFF)  // would leave half a surrogate pair
+        --length;
+    return std::u16string(text.substr(0, length));
+}
+
+HNOTIFICATION CeSetUserNotification(HNOTIFICATION replace, const char16_t* application,
+                                    const SYSTEMTIME& time,
+                                    const CE_USER_NOTIFICATION& notification) {
+    if (!IsValidTime(time))
+        return 0;
+    StoredNotification row;
+    row.handle = replace;
+    row.application = application ? CutNotificationText(application) : std::u16string();
+    row.time = FormatLocalTime(time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute,
+                               time.wSecond);
+    row.flags = notification.ActionFlags;
+    row.title = CutOptional(notification.pwszDialogTitle);
+    row.text = CutOptional(notification.pwszDialogText);
+    row.sound = CutOptional(notification.pwszSound);
+    row.maxSound = notification.nMaxSound;
+    row.reserved = notification.dwReserved;
+
+    std::lock_guard lock(ServiceMutex());
+    NotificationStore* store = Store();
+    if (!store)
+        return 0;
+    if (replace == 0)
+        row.handle = store->Add(row);
+    else if (!store->Replace(row))
+        row.handle = 0;
+    if (row.handle == 0)
+        return 0;
+
+    for (auto* snapshot : ActiveSnapshots()) {
+        if (!snapshot->valid)
+            continue;
+        auto& rows = snapshot->rows;
+        auto at = std::lower_bound(rows.begin(), rows.end(), row.handle,
+                                   [](const StoredNotification& r, HNOTIFICATION h) {
+                                       return r.handle < h;
+                                   });
+        if (at != rows.end() && at->handle == row.handle)
+            *at = row;
+        else
+            rows.insert(at, row);
+    }
+    return row.handle;
+}
+
+bool CeClearUserNotification(HNOTIFICATION handle) {
+    std::lock_guard lock(ServiceMutex());
+    NotificationStore* store = Store();
+    if (!store || !store->Remove(handle))
+        return false;
+    for (auto* snapshot : ActiveSnapshots()) {
+        auto& rows = snapshot->rows;
+        rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                  [handle](const StoredNotification& r) {
+                                      return r.handle == handle;
+                                  }),
+                   rows.end());
+    }
+    return true;
+}
+
+bool CeGetUserNotificationHandles(HNOTIFICATION* buffer, std::uint32_t capacity,
+                                  std::uint32_t* count) {
+    std::lock_guard lock(ServiceMutex());
+    std::vector<std::uint32_t> handles;
+    if (const auto* snapshot = CurrentSnapshot()) {
+        handles.reserve(snapshot->rows.size());
+        for (const auto& row : snapshot->rows)
+            handles.push_back(row.handle);
+    } else {
+        NotificationStore* store = Store();
+        if (!store || !store->Handles(handles)) {
+            if (count)
+                *count = 0;
+            return false;
+        }
+    }
+    if (count)
+        *count = std::uint32_t(handles.size());
+    if (!buffer)
+        return capacity == 0;
+    if (capacity < handles.size())
+        return false;
+    std::copy(handles.begin(), handles.end(), buffer);
+    return true;
+}
+
+bool CeGetUserNotification(HNOTIFICATION handle, std::uint32_t size, std::uint32_t* needed,
+                           std::uint8_t* buffer) {
+    std::lock_guard lock(ServiceMutex());
+    if (needed)
+        *needed = 0;
+    if (const auto* snapshot = CurrentSnapshot()) {
+        const StoredNotification* row = snapshot->Find(handle);
+        return row && FillBlock(*row, handle, size, needed, buffer);
+    }
+    NotificationStore* store = Store();
+    if (!store)
+        return false;
+    const auto row = store->Find(handle);
+    return row && FillBlock(*row, handle, size, needed, buffer);
+}
+
+NotificationSnapshot::NotificationSnapshot() : rows_(std::make_unique<Rows>()) {
+    std::lock_guard lock(ServiceMutex());
+    NotificationStore* store = Store();
+    rows_->valid = store && store->All(rows_->rows);
+    ActiveSnapshots().push_back(rows_.get());
+}
+
+NotificationSnapshot::~NotificationSnapshot() {
+    std::lock_guard lock(ServiceMutex());
+    auto& active = ActiveSnapshots();
+    active.erase(std::remove(active.begin(), active.end(), rows_.get()), active.end());
+}
+
+bool NotificationSnapshot::IsValid() const {
+    return rows_->valid;
+}
+
+}  // namespace handheld

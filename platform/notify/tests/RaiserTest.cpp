@@ -1,0 +1,369 @@
+// handheld-notify run as a program, the way the desktop session runs it.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/notify/NotificationStore.h"
+#include "platform/notify/tests/NotifyTestSupport.h"
+
+using namespace handheld;
+using namespace notifytest;
+
+namespace {
+
+using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<nlohmann::json> ReadJsonLines(const std::filesystem::path& path) {
+    std::vector<nlohmann::json> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+bool Executable(const char* path) {
+    return ::access(path, X_OK) == 0;
+}
+
+bool HavePythonDbus() {
+    return std::system("/usr/bin/python3 -c 'import dbus, gi' >/dev/null 2>&1") == 0;
+}
+
+// A child process in its own process group, with its output in two files.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const Environment& environment,
+          const std::filesystem::path& outputBase)
+        : out_(outputBase.string() + ".out"), err_(outputBase.string() + ".err") {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setpgid(0, 0);
+            for (const auto& [name, value] : environment) {
+                if (value)
+                    ::setenv(name.c_str(), value->c_str(), 1);
+                else
+                    ::unsetenv(name.c_str());
+            }
+            const int out = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            std::vector<char*> args;
+            for (const auto& arg : argv)
+                args.push_back(const_cast<char*>(arg.c_str()));
+            args.push_back(nullptr);
+            ::execv(args[0], args.data());
+            ::_exit(127);
+        }
+        ::setpgid(pid_, pid_);
+    }
+    ~Child() {
+        if (pid_ > 0) {
+            ::kill(-pid_, SIGTERM);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+    }
+
+    // The exit code, or -1 when it ended by a signal.
+    int Wait() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Out() const { return ReadFile(out_); }
+    std::string Err() const { return ReadFile(err_); }
+
+private:
+    pid_t pid_ = -1;
+    std::filesystem::path out_, err_;
+};
+
+// Waits for a condition that another process brings about; gives up after a generous while.
+template <typename Condition>
+bool Eventually(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
+class Raiser : public ::testing::Test {
+protected:
+    ScratchRoot root;
+    std::filesystem::path scratch = root.Root().parent_path();
+    std::filesystem::path serverLog = scratch / "server.log";
+    int runs = 0;
+
+    void SetUp() override {
+        std::filesystem::create_directories(scratch / "data-home");
+        std::filesystem::create_directories(scratch / "data-dirs");
+        // A session bus that starts no services of its own: no server unless the test owns one.
+        std::ofstream(scratch / "bus.conf")
+            << "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+               "<auth>EXTERNAL</auth><policy context=\"default\">"
+               "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+               "<allow own=\"*\"/></policy></busconfig>\n";
+    }
+
+    // The fixed clock, and icon lookups that see only the scratch folders.
+    Environment BaseEnvironment() const {
+        return {{"HANDHELD_NOW", "2026-03-01T09:30:00"},
+                {"XDG_DATA_HOME", (scratch / "data-home").string()},
+                {"XDG_DATA_DIRS", (scratch / "data-dirs").string()},
+                {"HANDHELD_NOTIFY_ICON", std::nullopt},
+                {"DISPLAY", std::nullopt}};
+    }
+
+    std::vector<std::string> OnPrivateBus(std::vector<std::string> command, bool withServer,
+                                          bool markup = false) {
+        std::vector<std::string> argv = {"/usr/bin/dbus-run-session",
+                                         "--config-file=" + (scratch / "bus.conf").string(),
+                                         "--"};
+        if (withServer) {
+            argv.insert(argv.end(), {"/usr/bin/python3", FAKE_NOTIFICATION_SERVER, "--log",
+                                     serverLog.string()});
+            if (markup)
+                argv.push_back("--markup");
+            argv.push_back("--");
+        }
+        argv.insert(argv.end(), command.begin(), command.end());
+        return argv;
+    }
+
+    std::unique_ptr<Child> Start(const std::vector<std::string>& argv,
+                                 Environment extra = {}) {
+        Environment environment = BaseEnvironment();
+        environment.insert(environment.end(), extra.begin(), extra.end());
+        return std::make_unique<Child>(argv, environment, scratch / ("run" + std::to_string(++runs)));
+    }
+
+    void RequirePrivateBus() {
+        if (!Executable("/usr/bin/dbus-run-session"))
+            GTEST_SKIP() << "dbus-run-session is not installed";
+        if (!HavePythonDbus())
+            GTEST_SKIP() << "python3-dbus is not installed";
+    }
+
+    std::uint32_t Status(HNOTIFICATION handle) {
+        const auto info = Read(handle);
+        EXPECT_TRUE(info) << "notification " << handle;
+        return info ? info->status : 0;
+    }
+
+    std::unique_ptr<NotificationStore> Store() {
+        return NotificationStore::Open(root.Database());
+    }
+};
+
+TEST_F(Raiser, RaisesExactlyTheDueNotifications) {
+    RequirePrivateBus();
+    const HNOTIFICATION missed = Schedule(u"Visit Doctor", u"Visit doctor Hale\nat 3/1/2026 9:00 AM.",
+                                          Time(2026, 3, 1, 8, 0));
+    const HNOTIFICATION due = Schedule(u"Take Medication", u"Reminder to take Ässpirin\nmedication.",
+                                       Time(2026, 3, 1, 9, 30));
+    const HNOTIFICATION later = Schedule(u"Visit Doctor", u"later", Time(2026, 3, 1, 9, 30, 1));
+    const HNOTIFICATION fired = Schedule(u"Visit Doctor", u"fired before", Time(2026, 2, 1, 9, 0));
+    ASSERT_TRUE(Store()->MarkSignalled(fired));
+
+    auto child = Start(OnPrivateBus({HANDHELD_NOTIFY_EXE, "raise-due"}, true));
+    ASSERT_EQ(child->Wait(), 0) << child->Err();
+
+    const auto calls = ReadJsonLines(serverLog);
+    ASSERT_EQ(calls.size(), 2u) << child->Out();
+    EXPECT_EQ(calls[0]["summary"], "Visit Doctor");
+    EXPECT_EQ(calls[0]["body"], "Visit doctor Hale\nat 3/1/2026 9:00 AM.");
+    EXPECT_EQ(calls[1]["summary"], "Take Medication");
+    EXPECT_EQ(calls[1]["body"], "Reminder to take Ässpirin\nmedication.");
+    for (const auto& call : calls) {
+        EXPECT_EQ(call["app_name"], "Orvane");
+        EXPECT_EQ(call["app_icon"], "appointment-soon");
+        EXPECT_EQ(call["replaces_id"], 0);
+        EXPECT_EQ(call["actions"].size(), 0u);
+        EXPECT_EQ(call["hints"]["suppress-sound"], true);
+        EXPECT_EQ(call["expire_timeout"], 0);
+    }
+    EXPECT_EQ(Status(missed), CNS_SIGNALLED);
+    EXPECT_EQ(Status(due), CNS_SIGNALLED);
+    EXPECT_NE(Status(later), CNS_SIGNALLED);
+
+    // A second look raises nothing again.
+    auto again = Start(OnPrivateBus({HANDHELD_NOTIFY_EXE, "raise-due"}, true));
+    ASSERT_EQ(again->Wait(), 0) << again->Err();
+    EXPECT_EQ(ReadJsonLines(serverLog).size(), 2u);
+}
+
+TEST_F(Raiser, ChoosesTheIconAndEscapesMarkup) {
+    RequirePrivateBus();
+    const auto iconFile = scratch / "reminder.png";
+    std::ofstream(iconFile) << "png";
+    const auto themed = scratch / "data-dirs/icons/hicolor/48x48/apps/heronway.png";
+    struct Case {
+        const char* what;
+        bool installThemeIcon;
+        std::optional<std::string> iconVariable;
+        bool markup;
+        std::string icon;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"standard icon", false, std::nullopt, false, "appointment-soon", "Dr <Lee> & Co"},
+        {"icon file", false, iconFile.string(), false, "file://" + iconFile.string(),
+         "Dr <Lee> & Co"},
+        {"missing icon file", false, (scratch / "none.png").string(), false, "appointment-soon",
+         "Dr <Lee> & Co"},
+        {"theme icon", true, std::nullopt, false, "heronway", "Dr <Lee> & Co"},
+        {"markup server", false, std::nullopt, true, "appointment-soon",
+         "Dr &lt;Lee&gt; &amp; Co"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(serverLog);
+        std::filesystem::remove_all(scratch / "data-dirs/icons");
+        if (c.installThemeIcon) {
+            std::filesystem::create_directories(themed.parent_path());
+            std::ofstream(themed) << "png";
+        }
+        Schedule(u"Visit Doctor", u"Dr <Lee> & Co", Time(2026, 3, 1, 9, 0));
+        auto child = Start(OnPrivateBus({HANDHELD_NOTIFY_EXE, "raise-due"}, true, c.markup),
+                           {{"HANDHELD_NOTIFY_ICON", c.iconVariable}});
+        ASSERT_EQ(child->Wait(), 0) << child->Err();
+        const auto calls = ReadJsonLines(serverLog);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0]["app_icon"], c.icon);
+        EXPECT_EQ(calls[0]["body"], c.body);
+    }
+}
+
+TEST_F(Raiser, WithoutAServerPrintsTheReminderAndStillMarksIt) {
+    RequirePrivateBus();
+    const HNOTIFICATION h = Schedule(u"Visit Doctor", u"Visit doctor Hale\nat 9:00.",
+                                     Time(2026, 3, 1, 9, 0));
+    auto child = Start(OnPrivateBus({HANDHELD_NOTIFY_EXE, "raise-due"}, false));
+    ASSERT_EQ(child->Wait(), 0) << child->Err();
+    const std::string out = child->Out();
+    EXPECT_NE(out.find("no desktop notification server"), std::string::npos) << out;
+    EXPECT_NE(out.find("#" + std::to_string(h) + " due 2026-03-01T09:00:00 from Orvane: "
+                       "Visit Doctor: Visit doctor Hale / at 9:00."),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(Count(out, "\n"), 1u) << "one line per reminder";
+    EXPECT_EQ(Status(h), CNS_SIGNALLED);
+}
+
+TEST_F(Raiser, WithoutASessionBusPrintsTheReminderAndStillMarksIt) {
+    const HNOTIFICATION h = Schedule(u"Take Medication", u"Reminder to take X\nmedication.",
+                                     Time(2026, 3, 1, 9, 0));
+    for (const auto& address : {std::optional<std::string>("unix:path=" + (scratch / "no-bus").string()),
+                                std::optional<std::string>()}) {
+        SCOPED_TRACE(address.value_or("no address"));
+        ASSERT_TRUE(Store()->Replace(*Store()->Find(h)));  // pending again
+        auto child = Start({HANDHELD_NOTIFY_EXE, "raise-due"},
+                           {{"DBUS_SESSION_BUS_ADDRESS", address}});
+        ASSERT_EQ(child->Wait(), 0) << child->Err();
+        const std::string out = child->Out();
+        EXPECT_NE(out.find("no session bus"), std::string::npos) << out;
+        EXPECT_NE(out.find("Take Medication: Reminder to take X / medication."), std::string::npos)
+            << out;
+        EXPECT_EQ(Status(h), CNS_SIGNALLED);
+    }
+}
+
+TEST_F(Raiser, RunRaisesMissedRemindersAtStartAndNewOnesWhenDue) {
+    const HNOTIFICATION missed = Schedule(u"Visit Doctor", u"missed", Time(2026, 3, 1, 7, 0));
+    const HNOTIFICATION future = Schedule(u"Visit Doctor", u"future", Time(2026, 3, 2, 7, 0));
+    const Environment noBus = {
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (scratch / "no-bus").string()}};
+    auto running = Start({HANDHELD_NOTIFY_EXE, "run"}, noBus);
+    ASSERT_TRUE(Eventually([&] { return running->Out().find(": missed") != std::string::npos; }))
+        << running->Out() << running->Err();
+    EXPECT_EQ(Status(missed), CNS_SIGNALLED);
+
+    // One raiser per device root: a second one steps aside.
+    auto quiet = Start({HANDHELD_NOTIFY_EXE, "run", "--if-not-running"}, noBus);
+    EXPECT_EQ(quiet->Wait(), 0);
+    EXPECT_EQ(quiet->Out() + quiet->Err(), "");
+    auto second = Start({HANDHELD_NOTIFY_EXE, "run"}, noBus);
+    EXPECT_EQ(second->Wait(), 0);
+    EXPECT_NE(second->Err().find("already running"), std::string::npos) << second->Err();
+
+    // The program schedules while the raiser runs.
+    const HNOTIFICATION scheduled = Schedule(u"Take Medication", u"scheduled meanwhile",
+                                             Time(2026, 3, 1, 9, 15));
+    ASSERT_TRUE(Eventually([&] {
+        return running->Out().find(": scheduled meanwhile") != std::string::npos;
+    })) << running->Out() << running->Err();
+    EXPECT_EQ(Status(scheduled), CNS_SIGNALLED);
+    EXPECT_NE(Status(future), CNS_SIGNALLED);
+    EXPECT_EQ(Count(running->Out(), ": missed"), 1u) << "raised once only";
+}
+
+TEST_F(Raiser, ListPrintsEveryNotificationAsJson) {
+    CE_USER_NOTIFICATION untitled;
+    untitled.ActionFlags = 4;
+    untitled.pwszDialogText = u"no title";
+    const HNOTIFICATION a = Schedule(u"Visit Doctor", u"Visit doctor Ōno\nat noon.",
+                                     Time(2026, 3, 1, 12, 0));
+    const HNOTIFICATION b = CeSetUserNotification(0, u"Orvane", Time(2025, 1, 2, 3, 4, 5), untitled);
+    ASSERT_TRUE(Store()->MarkSignalled(b));
+
+    auto child = Start({HANDHELD_NOTIFY_EXE, "list"});
+    ASSERT_EQ(child->Wait(), 0) << child->Err();
+    const auto list = nlohmann::json::parse(child->Out());
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]["handle"], a);
+    EXPECT_EQ(list[0]["application"], "Orvane");
+    EXPECT_EQ(list[0]["title"], "Visit Doctor");
+    EXPECT_EQ(list[0]["text"], "Visit doctor Ōno\nat noon.");
+    EXPECT_EQ(list[0]["time"], "2026-03-01T12:00:00");
+    EXPECT_EQ(list[0]["status"], 0);
+    EXPECT_EQ(list[0]["flags"], 7);
+    EXPECT_EQ(list[1]["handle"], b);
+    EXPECT_TRUE(list[1]["title"].is_null());
+    EXPECT_EQ(list[1]["time"], "2025-01-02T03:04:05");
+    EXPECT_EQ(list[1]["status"], 1);
+    EXPECT_EQ(list[1]["flags"], 4);
+}
+
+TEST_F(Raiser, RejectsUnknownCommands) {
+    for (const std::vector<std::string>& argv :
+         {std::vector<std::string>{HANDHELD_NOTIFY_EXE},
+          std::vector<std::string>{HANDHELD_NOTIFY_EXE, "raise"},
+          std::vector<std::string>{HANDHELD_NOTIFY_EXE, "run", "--daemon"},
+          std::vector<std::string>{HANDHELD_NOTIFY_EXE, "list", "extra"}}) {
+        auto child = Start(argv);
+        EXPECT_EQ(child->Wait(), 2) << argv.back();
+        EXPECT_NE(child->Err().find("Usage: handheld-notify"), std::string::npos);
+    }
+}
+
+}  // namespace
