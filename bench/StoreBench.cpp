@@ -212,6 +212,12 @@ public:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     SetUpDevice();
+    std::uintmax_t diaryBytes = 0;
+    for (const char* name : kTableFiles)
+        if (fs::exists(ProgramFolder() / name))
+            diaryBytes += fs::file_size(ProgramFolder() / name);
+    std::printf("Diary: %ju bytes in the table files, %ju in BloodPressures.dat\n", diaryBytes,
+                fs::file_size(ProgramFolder() / "BloodPressures.dat"));
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* a, const char* b) {

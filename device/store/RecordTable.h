@@ -30,6 +30,12 @@ public:
         row = record;
         rows_.push_back(std::move(row));
     }
+    // The same for a record the caller gives up (reading a file): its texts move, not copy.
+    void Append(T&& record) {
+        T row;
+        row = std::move(record);
+        rows_.push_back(std::move(row));
+    }
 
     // Destroys row i; every later row moves down by one index.
     void RemoveAt(int i) {

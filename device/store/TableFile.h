@@ -41,7 +41,7 @@ template <class T> int ReadTable(std::u16string_view path, CRecordTable<T>& tabl
         record.Serialize(archive);
         if (archive.Failed())
             break;  // a record cut short is not a record
-        table.Append(record);
+        table.Append(std::move(record));
         ++appended;
     }
     return appended;
