@@ -73,21 +73,29 @@ bool IsValidTime(const SYSTEMTIME& t) {
            t.wSecond < 60 && t.wMilliseconds < 1000;
 }
 
+// Reads the stored "YYYY-MM-DDTHH:MM:SS" back into calendar parts. Runs once per
+// notification per search while the document loads, so it reads the digits directly.
 SYSTEMTIME ParseTime(const std::string& text) {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d", &year, &month, &day, &hour, &minute, &second);
     SYSTEMTIME t;
-    t.wYear = std::uint16_t(year);
-    t.wMonth = std::uint16_t(month);
-    t.wDay = std::uint16_t(day);
-    t.wHour = std::uint16_t(hour);
-    t.wMinute = std::uint16_t(minute);
-    t.wSecond = std::uint16_t(second);
-    using namespace std::chrono;
-    const year_month_day date{std::chrono::year(year), std::chrono::month(unsigned(month)),
-                              std::chrono::day(unsigned(day))};
+    if (text.size() < 19)
+        return t;
+    auto number = [&text](std::size_t at, std::size_t digits) {
+        int value = 0;
+        for (std::size_t i = at; i < at + digits; ++i)
+            value = value * 10 + (text[i] - '0');
+        return std::uint16_t(value);
+    };
+    t.wYear = number(0, 4);
+    t.wMonth = number(5, 2);
+    t.wDay = number(8, 2);
+    t.wHour = number(11, 2);
+    t.wMinute = number(14, 2);
+    t.wSecond = number(17, 2);
+    const std::chrono::year_month_day date{std::chrono::year(t.wYear),
+                                           std::chrono::month(t.wMonth),
+                                           std::chrono::day(t.wDay)};
     if (date.ok())
-        t.wDayOfWeek = std::uint16_t(weekday(sys_days(date)).c_encoding());
+        t.wDayOfWeek = std::uint16_t(std::chrono::weekday(std::chrono::sys_days(date)).c_encoding());
     return t;
 }
 
