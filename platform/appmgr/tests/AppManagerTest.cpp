@@ -1,0 +1,100 @@
+// The manager's whole run on the packages the build made.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "platform/appmgr/AppManager.h"
+#include "platform/desktop/Registry.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AppManagerRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scratch_ = fs::temp_directory_path() / ("heronway-appmgr-" + std::to_string(getpid()));
+        fs::remove_all(scratch_);
+        fs::create_directories(Working());
+        setenv("HANDHELD_ROOT", Device().c_str(), 1);
+        // As the installer writes them: names in upper case, the ini in mixed case.
+        for (const char* processor : {"2577", "4000"}) {
+            const std::string name = std::string("Heronway.PPC300_") + processor + ".CAB";
+            std::string upper = name;
+            for (char& c : upper)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            fs::copy_file(fs::path(PACKAGE_DIR) / name, Working() / upper);
+        }
+        fs::copy_file(ZEP_INI_SOURCE, Working() / "ZEP.INI");
+    }
+    void TearDown() override {
+        fs::remove_all(scratch_);
+        unsetenv("HANDHELD_ROOT");
+    }
+
+    fs::path Working() const { return scratch_ / "ZEP"; }
+    fs::path Device() const { return scratch_ / "device"; }
+    int Run(std::vector<std::string> arguments) {
+        out_.str("");
+        err_.str("");
+        return appmgr::RunAppManager(arguments, out_, err_);
+    }
+
+    fs::path scratch_;
+    std::ostringstream out_;
+    std::ostringstream err_;
+};
+
+TEST_F(AppManagerRun, InstallsThePackageForTheDevicesProcessor) {
+    EXPECT_EQ(Run({(Working() / "ZEP.INI").string()}), 0) << err_.str();
+    EXPECT_NE(out_.str().find("installing Heronway from Heronway.PPC300_2577.CAB"), std::string::npos) << out_.str();
+    EXPECT_TRUE(fs::exists(Device() / "Program Files" / "Heronway" / "Vesta.exe"));
+    EXPECT_TRUE(fs::exists(Device() / "Program Files" / "Heronway" / "Measures.dat"));
+}
+
+TEST_F(AppManagerRun, FailuresAreReportedWithANonZeroStatus) {
+    const fs::path ini = Working() / "ZEP.INI";
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"NoArguments", [] {}, {}, "usage"},
+        {"IniMissing", [&] { fs::remove(ini); }, {ini.string()}, "cannot read the ini file"},
+        {"NoComponent", [&] { std::ofstream(ini) << "[CEAppManager]\r\nVersion = 1.0\r\n"; }, {ini.string()},
+         "names no component"},
+        {"PackageMissing", [&] { fs::remove(Working() / "HERONWAY.PPC300_4000.CAB"); }, {ini.string()},
+         "package Heronway.PPC300_4000.CAB is missing"},
+        {"PackageDamaged", [&] { std::ofstream(Working() / "HERONWAY.PPC300_2577.CAB") << "MSCF but not really"; },
+         {ini.string()}, "not a readable cabinet"},
+        {"UnknownProcessor", [&] { fs::create_directories(Device()); std::ofstream(Device() / "processor-type") << "10003"; },
+         {ini.string()}, "no package for processor type 10003 (packages for 2577 4000)"},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        c.arrange();
+        EXPECT_NE(Run(c.arguments), 0) << c.name;
+        EXPECT_NE(err_.str().find(c.message), std::string::npos) << c.name << ": " << err_.str();
+        EXPECT_FALSE(fs::exists(Device() / "Program Files" / "Heronway" / "Vesta.exe")) << c.name;
+    }
+}
+
+TEST_F(AppManagerRun, RegisterRecordsItsOwnFolder) {
+    const fs::path registry = scratch_ / "config" / "desktop-registry.reg";
+    setenv("DESKTOP_REGISTRY", registry.c_str(), 1);
+    EXPECT_EQ(Run({"--register"}), 0) << err_.str();
+    auto key = desktop::RegistryKey::OpenLocalMachine("Software\\Microsoft\\Windows CE Services", desktop::KeyAccess::Read);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->QueryValue("InstalledDir")->data, fs::read_symlink("/proc/self/exe").parent_path().string());
+    unsetenv("DESKTOP_REGISTRY");
+}
+
+}  // namespace
