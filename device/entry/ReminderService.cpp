@@ -1,8 +1,10 @@
 #include "device/entry/ReminderService.h"
 
-#include <map>
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -66,33 +68,55 @@ SYSTEMTIME ToSystemTime(const DateTimeParts& p) {
     return t;
 }
 
+// Hashes texts and their views alike, so that a lookup needs no copy of the record's text.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>{}(text); }
+};
+
 // Answers the load's question for every visit and intake from one pass over one snapshot of
-// the notifications: the first pending notification of each title and text, in the
-// platform's order, is exactly what the search would find for that pair.
+// the notifications: a title and text is pending exactly when the search would find a
+// pending notification with them.
 class LoadCheck : public PendingReminderCheck {
 public:
     bool IsPending(const std::u16string& title, const std::u16string& text) override {
-        if (!pending_)
+        if (!loading_)
             return ReminderService::FindPendingReminder(title, text) != 0;
-        return pending_->count({CutNotificationText(title), CutNotificationText(text)}) > 0;
+        // Texts come back from the platform cut; only a long one needs cutting to compare.
+        auto stored = [](const std::u16string& s, std::u16string& cut) -> std::u16string_view {
+            if (s.size() <= kMaxNotificationText)
+                return s;
+            cut = CutNotificationText(s);
+            return cut;
+        };
+        std::u16string cutTitle, cutText;
+        const auto titles = pending_.find(stored(text, cutText));
+        if (titles == pending_.end())
+            return false;
+        const std::u16string_view wanted = stored(title, cutTitle);
+        return std::find(titles->second.begin(), titles->second.end(), wanted) != titles->second.end();
     }
 
     void BeginLoad() override {
         snapshot_ = std::make_unique<NotificationSnapshot>();
-        pending_.emplace();
+        pending_.clear();
         for (HNOTIFICATION handle : ListHandles())
             if (auto pair = PendingTitleAndText(handle))
-                pending_->emplace(std::move(*pair), handle);  // keeps the first of each pair
+                pending_[std::move(pair->second)].push_back(std::move(pair->first));
+        loading_ = true;
     }
 
     void EndLoad() override {
-        pending_.reset();
+        loading_ = false;
+        pending_.clear();
         snapshot_.reset();
     }
 
 private:
     std::unique_ptr<NotificationSnapshot> snapshot_;
-    std::optional<std::map<std::pair<std::u16string, std::u16string>, HNOTIFICATION>> pending_;
+    // Text to the titles it is pending with: the texts tell reminders apart, titles hardly.
+    std::unordered_map<std::u16string, std::vector<std::u16string>, TextHash, std::equal_to<>> pending_;
+    bool loading_ = false;
 };
 
 }  // namespace
