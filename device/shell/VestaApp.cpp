@@ -1,0 +1,49 @@
+#include "device/shell/VestaApp.h"
+
+#include "device/resources/ResourceIds.h"
+#include "device/resources/VestaResources.h"
+#include "device/shell/MainFrm.h"
+#include "device/shell/VestaView.h"
+#include "device/store/VestaDoc.h"
+#include "platform/framework/qt/Dialog.h"
+
+using namespace handheld;
+
+CVestaApp::CVestaApp() {
+    AfxSetResources(&VestaResources());
+    AfxAddImageFolder(VestaImageFolder());
+    SetDocumentHost(this);
+    MapCommand(ID_APP_ABOUT, &CVestaApp::OnAppAbout);
+    MapCommand(ID_FILE_NEW, &CWinApp::OnFileNew);
+    MapCommand(ID_FILE_OPEN, &CWinApp::OnFileOpen);
+}
+
+CVestaApp::~CVestaApp() {
+    ReleaseWindows();
+    if (GetDocumentHost() == this)
+        SetDocumentHost(nullptr);
+}
+
+BOOL CVestaApp::InitInstance() {
+    AfxOleInit();
+
+    SetRegistryKey(u"Nimbrel");
+    LoadStdProfileSettings(0);
+
+    AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CVestaDoc), RUNTIME_CLASS(CMainFrame),
+                                          RUNTIME_CLASS(CVestaView)));
+
+    CCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+    if (!ProcessShellCommand(cmdInfo))
+        return FALSE;
+
+    m_pMainWnd->ShowWindow(SW_SHOW);
+    m_pMainWnd->UpdateWindow();
+    return TRUE;
+}
+
+void CVestaApp::OnAppAbout() {
+    CDialog about(IDD_ABOUTBOX);
+    about.DoModal();
+}

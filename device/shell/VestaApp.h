@@ -1,0 +1,28 @@
+#pragma once
+// The application object: registers the single-document template that ties the document,
+// the main frame and the home view together, and is the meeting point through which every
+// dialog and command reaches the one document.
+
+#include "device/store/DocumentHost.h"
+#include "platform/framework/qt/DocView.h"
+
+class CVestaDoc;
+
+class CVestaApp : public handheld::CWinApp, public DocumentHost {
+public:
+    CVestaApp();
+    ~CVestaApp() override;
+
+    handheld::BOOL InitInstance() override;
+    // The one document; null until the document's constructor announced itself.
+    CVestaDoc* GetDocument() const { return document; }
+    void AttachDocument(CVestaDoc* doc) override { document = doc; }
+
+    void OnAppAbout();
+
+private:
+    CVestaDoc* document = nullptr;  // not owned
+};
+
+// The global application object.
+inline CVestaApp& VestaApp() { return *static_cast<CVestaApp*>(handheld::AfxGetApp()); }

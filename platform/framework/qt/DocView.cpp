@@ -1,0 +1,332 @@
+// The application object, the single-document template, frames and views.
+#include "platform/framework/qt/DocView.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <cstdio>
+
+#include "platform/core/Text.h"
+#include "platform/framework/base/MessageBox.h"
+#include "platform/framework/qt/Automation.h"
+#include "platform/framework/qt/DcImpl.h"
+#include "platform/framework/qt/Resources.h"
+#include "platform/framework/qt/Screen.h"
+#include "platform/framework/qt/WindowImpl.h"
+
+namespace handheld {
+namespace {
+
+CWinApp* g_app = nullptr;
+
+// A panel of the client area: the frame's and the view's windows.
+QWidget* CreatePanel(QWidget* parent) {
+    auto* widget = new Hooked<QWidget>(parent);
+    widget->setGeometry(0, 0, parent->width(), parent->height());
+    widget->setFont(SystemFont());
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, ToQColor(GetSysColor(COLOR_BTNFACE)));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+    return widget;
+}
+
+}  // namespace
+
+// --- views -----------------------------------------------------------------------------
+
+BOOL CView::Create(CFrameWnd* frame) {
+    if (!frame || !frame->m_hWnd)
+        return FALSE;
+    QWidget* widget = CreatePanel(frame->m_hWnd->widget);
+    HWND hwnd = HWND__::Attach(widget, WindowKind::View, 0xE900, u"view", WS_CHILD);
+    SubclassWindow(hwnd);
+    widget->show();
+    return TRUE;
+}
+
+BOOL CFormView::Create(CFrameWnd* frame) {
+    const DialogTemplate* form = FindDialogTemplate(templateId_);
+    if (!form || !CView::Create(frame))
+        return FALSE;
+    m_hWnd->id = templateId_;
+    CreateTemplateControls(m_hWnd->widget, *form, 0, 0);
+    return TRUE;
+}
+
+void CFormView::OnInitialUpdate() { UpdateData(FALSE); }
+
+// --- command bar -----------------------------------------------------------------------
+
+BOOL CCommandBar::Create(CWnd* parent, DWORD style, UINT id) {
+    if (!parent || !parent->m_hWnd || m_hWnd)
+        return FALSE;
+    auto* widget = new QWidget(parent->m_hWnd->widget);
+    widget->setGeometry(0, 0, 0, 0);
+    widget->hide();
+    SubclassWindow(HWND__::Attach(widget, WindowKind::Other, id, u"commandbar", style));
+    barStyle_ = style;
+    frame_ = parent;
+    return TRUE;
+}
+
+BOOL CCommandBar::InsertMenuBar(UINT menuId) {
+    const MenuTemplate* menu = FindMenu(menuId);
+    if (!m_hWnd || !menu)
+        return FALSE;
+    menuId_ = menuId;
+    if (auto* frame = dynamic_cast<CFrameWnd*>(frame_))
+        frame->SetCommandBar(this);
+    Screen::Instance().SetMenu(menu);
+    return TRUE;
+}
+
+BOOL CCommandBar::AddAdornments(DWORD flags) { return m_hWnd ? TRUE : FALSE; }
+
+// --- frame -----------------------------------------------------------------------------
+
+CFrameWnd::CFrameWnd() = default;
+
+CFrameWnd::~CFrameWnd() {
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+BOOL CFrameWnd::LoadFrame(UINT resourceId) {
+    Screen& screen = Screen::Instance();
+    CREATESTRUCT cs;
+    cs.style = WS_VISIBLE;
+    cs.lpszName = ApplicationTitle();
+    if (!PreCreateWindow(cs))
+        return FALSE;
+    QWidget* widget = CreatePanel(screen.ClientArea());
+    widget->setWindowTitle(ToQString(cs.lpszName));
+    SubclassWindow(HWND__::Attach(widget, WindowKind::Frame, resourceId, u"frame", cs.style));
+    screen.AttachFrame(this, m_hWnd);
+    screen.SetTitle(cs.lpszName);
+    if (OnCreate(&cs) == -1) {
+        DestroyWindow();
+        return FALSE;
+    }
+    widget->show();
+    widget->lower();
+    return TRUE;
+}
+
+CDocument* CFrameWnd::GetActiveDocument() const {
+    return activeView_ ? activeView_->GetDocument() : document_.get();
+}
+
+bool CFrameWnd::OnCmdMsg(CmdMsg& msg) {
+    if (activeView_ && activeView_->OnCmdMsg(msg))
+        return true;
+    if (CCmdTarget::OnCmdMsg(msg))
+        return true;
+    CWinApp* app = AfxGetApp();
+    return app && app->OnCmdMsg(msg);
+}
+
+UINT CFrameWnd::GetMenuId() const { return commandBar_ ? commandBar_->GetMenuId() : 0; }
+
+bool CFrameWnd::IsCommandEnabled(UINT id) {
+    CCmdUI ui(id);
+    CmdMsg query;
+    query.kind = CmdKind::update;
+    query.id = id;
+    query.cmdUI = &ui;
+    if (OnCmdMsg(query))
+        return ui.IsEnabled();
+    // Without an availability handler a command is available when somebody handles it.
+    CWinApp* app = AfxGetApp();
+    return (activeView_ && activeView_->HasHandler(CmdKind::command, id))
+           || HasHandler(CmdKind::command, id) || (app && app->HasHandler(CmdKind::command, id));
+}
+
+BOOL CFrameWnd::DestroyWindow() {
+    if (!m_hWnd)
+        return FALSE;
+    if (view_)
+        view_->DestroyWindow();
+    activeView_ = nullptr;
+    CWnd::DestroyWindow();
+    view_.reset();
+    document_.reset();
+    commandBar_ = nullptr;
+    if (Screen* screen = Screen::Existing(); screen && screen->Frame() == this)
+        screen->DetachFrame();
+    CWinApp* app = AfxGetApp();
+    if (app && app->m_pMainWnd == this) {
+        app->m_pMainWnd = nullptr;
+        // Closing the main window ends the message loop, as on the device.
+        QCoreApplication::exit(0);
+    }
+    return TRUE;
+}
+
+// --- document templates ----------------------------------------------------------------
+
+std::u16string CDocTemplate::GetDocString(int field) const {
+    std::u16string text = LoadString(resourceId_);
+    int index = 0;
+    std::size_t begin = 0;
+    while (index < field) {
+        std::size_t next = text.find(u'\n', begin);
+        if (next == std::u16string::npos)
+            return {};
+        begin = next + 1;
+        ++index;
+    }
+    std::size_t end = text.find(u'\n', begin);
+    return text.substr(begin, end == std::u16string::npos ? std::u16string::npos : end - begin);
+}
+
+CSingleDocTemplate::CSingleDocTemplate(UINT resourceId, CRuntimeClass* document, CRuntimeClass* frame,
+                                       CRuntimeClass* view)
+    : CDocTemplate(resourceId), document_(document), frame_(frame), view_(view) {}
+
+CDocument* CSingleDocTemplate::OpenDocumentFile(const char16_t* path) {
+    if (!document_ || !document_->createDocument || !frame_ || !frame_->createFrame || !view_
+        || !view_->createView)
+        return nullptr;
+    if (path && *path) {
+        // The program's documents have no file of their own.
+        std::fprintf(stderr, "Heronway: cannot open %s: documents have no file\n",
+                     Utf16ToUtf8(path).c_str());
+        return nullptr;
+    }
+    std::unique_ptr<CDocument> document(document_->createDocument());
+    if (!document || !document->OnNewDocument())
+        return nullptr;
+    CDocument* result = document.get();
+    CFrameWnd* frame = frame_->createFrame();
+    frame->document_ = std::move(document);
+    CWinApp* app = AfxGetApp();
+    if (!frame->LoadFrame(resourceId_)) {
+        delete frame;
+        return nullptr;
+    }
+    std::unique_ptr<CView> view(view_->createView());
+    view->m_pDocument = result;
+    if (!view->Create(frame)) {
+        frame->DestroyWindow();
+        delete frame;
+        return nullptr;
+    }
+    frame->view_ = std::move(view);
+    frame->SetActiveView(frame->view_.get());
+    Screen::Instance().SetView(frame->view_->m_hWnd);
+    if (app && !app->m_pMainWnd)
+        app->m_pMainWnd = frame;
+    if (app)
+        app->AdoptFrame(frame);
+    frame->view_->OnInitialUpdate();
+    return result;
+}
+
+// --- application -----------------------------------------------------------------------
+
+CWinApp::CWinApp(const char16_t* appName) {
+    if (appName)
+        m_pszAppName = appName;
+    g_app = this;
+    MapCommand(ID_APP_EXIT, &CWinApp::OnAppExit);
+}
+
+CWinApp::~CWinApp() {
+    ReleaseWindows();
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+void CWinApp::ReleaseWindows() {
+    if (m_pMainWnd)
+        m_pMainWnd->DestroyWindow();
+    frames_.clear();
+}
+
+void CWinApp::AdoptFrame(CFrameWnd* frame) { frames_.emplace_back(frame); }
+
+void CWinApp::AddDocTemplate(CDocTemplate* docTemplate) {
+    templates_.emplace_back(docTemplate);
+    if (m_pszAppName.empty())
+        m_pszAppName = docTemplate->GetDocString(0);
+    if (Screen* screen = Screen::Existing())
+        screen->RefreshBars();
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& info) {
+    info = CCommandLineInfo();
+    for (const auto& argument : arguments_) {
+        if (!argument.empty() && (argument[0] == u'-' || argument[0] == u'/'))
+            continue;  // flags: none of them changes the shell command here
+        info.m_nShellCommand = CCommandLineInfo::FileOpen;
+        info.m_strFileName = argument;
+        break;
+    }
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
+    if (templates_.empty())
+        return FALSE;
+    switch (info.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+        return templates_.front()->OpenDocumentFile(nullptr) ? TRUE : FALSE;
+    case CCommandLineInfo::FileOpen:
+        return templates_.front()->OpenDocumentFile(info.m_strFileName.c_str()) ? TRUE : FALSE;
+    case CCommandLineInfo::FileNothing:
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CWinApp::OnFileNew() {
+    // A single-document program keeps its one document.
+    if (!m_pMainWnd && !templates_.empty())
+        templates_.front()->OpenDocumentFile(nullptr);
+}
+
+void CWinApp::OnFileOpen() {}
+
+void CWinApp::OnAppExit() {
+    if (m_pMainWnd)
+        m_pMainWnd->DestroyWindow();
+    else
+        QCoreApplication::exit(0);
+}
+
+CWinApp* AfxGetApp() { return g_app; }
+CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
+BOOL AfxOleInit() { return TRUE; }
+
+int AfxWinMain(int argc, char** argv) {
+    // The 240x320 screen is scaled for the desktop: twice by default.
+    if (!qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+        QByteArray scale = qgetenv("HANDHELD_SCALE");
+        qputenv("QT_SCALE_FACTOR", scale.isEmpty() ? QByteArray("2") : scale);
+    }
+    QApplication application(argc, argv);
+    CWinApp* app = AfxGetApp();
+    if (!app) {
+        std::fprintf(stderr, "Heronway: no application object\n");
+        return 1;
+    }
+    std::vector<std::u16string> arguments;
+    const QStringList list = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < list.size(); ++i)
+        arguments.push_back(FromQString(list[i]));
+    app->SetArguments(std::move(arguments));
+
+    Screen& screen = Screen::Instance();
+    int status = 0;
+    if (app->InitInstance()) {
+        screen.RefreshBars();
+        screen.show();
+        StartAutomationFromEnvironment();
+        status = QApplication::exec();
+    }
+    app->ExitInstance();
+    app->ReleaseWindows();
+    delete &screen;
+    return status;
+}
+
+}  // namespace handheld

@@ -1,0 +1,322 @@
+// The emulated handheld's screen: bars, client area, modal layers and message boxes.
+#include "platform/framework/qt/Screen.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <deque>
+
+#include "platform/framework/base/MessageBox.h"
+#include "platform/framework/qt/DcImpl.h"
+#include "platform/framework/qt/Dialog.h"
+#include "platform/framework/qt/DocView.h"
+#include "platform/framework/qt/Testing.h"
+#include "platform/framework/qt/WidgetText.h"
+#include "platform/framework/qt/WindowImpl.h"
+
+namespace handheld {
+namespace {
+
+Screen* g_screen = nullptr;
+
+struct MessageBoxSeam {
+    bool answering = false;
+    std::deque<int> answers;
+    std::vector<testing::ShownMessage> shown;
+};
+
+MessageBoxSeam& Seam() {
+    static MessageBoxSeam seam;
+    return seam;
+}
+
+int DefaultAnswer(unsigned style) { return (style & 0x0F) == MB_YESNO ? IDNO : IDOK; }
+
+QString MenuTitle(const std::u16string& text) {
+    QString title = ToQString(text);
+    return title.replace(QLatin1String("&"), QString());
+}
+
+// A plain-coloured strip that draws with the given colours.
+QWidget* Bar(QWidget* parent, const QColor& background) {
+    auto* bar = new QWidget(parent);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, background);
+    bar->setPalette(palette);
+    bar->setAutoFillBackground(true);
+    return bar;
+}
+
+}  // namespace
+
+Screen& Screen::Instance() {
+    if (!g_screen)
+        g_screen = new Screen;
+    return *g_screen;
+}
+
+Screen* Screen::Existing() { return g_screen; }
+
+Screen::Screen() {
+    setFixedSize(kWidth, kHeight);
+    setFont(SystemFont());
+    setWindowTitle(QStringLiteral("Heronway"));
+
+    navBar_ = Bar(this, QColor(0x10, 0x3C, 0x8C));
+    navBar_->setGeometry(0, 0, kWidth, kBarHeight);
+    titleLabel_ = new QLabel(navBar_);
+    QFont titleFont = SystemFont();
+    titleFont.setBold(true);
+    titleLabel_->setFont(titleFont);
+    titleLabel_->setStyleSheet(QStringLiteral("color: white;"));
+    titleLabel_->setGeometry(6, 0, kWidth - 40, kBarHeight);
+    okButton_ = new QToolButton(navBar_);
+    okButton_->setText(QStringLiteral("ok"));
+    okButton_->setGeometry(kWidth - 30, 3, 26, kBarHeight - 6);
+    okButton_->setAutoRaise(true);
+    okButton_->setStyleSheet(QStringLiteral("QToolButton { color: white; border: 1px solid white; border-radius: 9px; }"));
+    okButton_->setFocusPolicy(Qt::NoFocus);
+    connect(okButton_, &QToolButton::clicked, this, [this] { PressOk(); });
+
+    client_ = Bar(this, ToQColor(GetSysColor(COLOR_BTNFACE)));
+    client_->setGeometry(0, kBarHeight, kWidth, kClientHeight);
+
+    commandBar_ = Bar(this, QColor(0xD6, 0xD3, 0xCE));
+    commandBar_->setGeometry(0, kHeight - kBarHeight, kWidth, kBarHeight);
+    menuLayout_ = new QHBoxLayout(commandBar_);
+    menuLayout_->setContentsMargins(2, 1, 2, 1);
+    menuLayout_->setSpacing(0);
+    menuLayout_->addStretch(1);
+
+    SetMessageBoxPresenter([](const std::u16string& text, unsigned style) {
+        return Screen::Instance().RunMessageBox(text, style);
+    });
+    RefreshBars();
+}
+
+Screen::~Screen() {
+    if (g_screen == this) {
+        g_screen = nullptr;
+        SetMessageBoxPresenter(nullptr);
+    }
+}
+
+void Screen::AttachFrame(CFrameWnd* frame, HWND frameWindow) {
+    frame_ = frame;
+    frameWindow_ = frameWindow;
+    RefreshBars();
+}
+
+void Screen::DetachFrame() {
+    frame_ = nullptr;
+    frameWindow_ = nullptr;
+    view_ = nullptr;
+    SetMenu(nullptr);
+}
+
+void Screen::SetMenu(const MenuTemplate* menu) {
+    menu_ = menu;
+    BuildCommandBar();
+    RefreshBars();
+}
+
+void Screen::BuildCommandBar() {
+    for (QToolButton* button : menuButtons_)
+        delete button;
+    menuButtons_.clear();
+    if (!menu_)
+        return;
+    for (std::size_t i = 0; i < menu_->popups.size(); ++i) {
+        auto* button = new QToolButton(commandBar_);
+        button->setText(MenuTitle(menu_->popups[i].text));
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setFont(SystemFont());
+        connect(button, &QToolButton::clicked, this, [this, i] { OpenMenu(int(i)); });
+        menuLayout_->insertWidget(int(i), button);
+        menuButtons_.push_back(button);
+    }
+}
+
+void Screen::OpenMenu(int index) {
+    if (!menu_ || index < 0 || index >= int(menu_->popups.size()) || !frame_ || !layers_.empty())
+        return;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setFont(SystemFont());
+    for (const MenuItemTemplate& item : menu_->popups[std::size_t(index)].items) {
+        if (item.IsSeparator()) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(ToQString(item.text));
+        // Availability is asked right before the menu shows; greyed items cannot be chosen.
+        action->setEnabled(frame_->IsCommandEnabled(item.command));
+        UINT command = item.command;
+        connect(action, &QAction::triggered, this, [this, command] {
+            if (frameWindow_)
+                SendMessage(frameWindow_, WM_COMMAND, command, 0);
+        });
+    }
+    QWidget* anchor = menuButtons_[std::size_t(index)];
+    QSize size = menu->sizeHint();
+    QPoint at = mapToGlobal(QPoint(anchor->x(), kHeight - kBarHeight - size.height()));
+    menu->popup(at);
+}
+
+void Screen::PushDialog(CDialog* dialog, HWND window) {
+    Layer layer;
+    layer.dialog = dialog;
+    layer.window = window;
+    layers_.push_back(layer);
+    RefreshBars();
+}
+
+void Screen::PopDialog(CDialog* dialog) {
+    for (auto it = layers_.begin(); it != layers_.end(); ++it)
+        if (it->dialog == dialog) {
+            layers_.erase(it);
+            break;
+        }
+    RefreshBars();
+}
+
+void Screen::RefreshBars() {
+    const Layer* top = layers_.empty() ? nullptr : &layers_.back();
+    std::u16string title = title_.empty() ? ApplicationTitle() : title_;
+    if (top && top->dialog && top->window)
+        title = GetWidgetText(top->window);
+    titleLabel_->setText(ToQString(title));
+    okButton_->setVisible(top && top->dialog);
+    for (QToolButton* button : menuButtons_)
+        button->setEnabled(layers_.empty());
+    setWindowTitle(ToQString(ApplicationTitle()));
+}
+
+void Screen::PressOk() {
+    if (layers_.empty() || !layers_.back().dialog)
+        return;
+    SendMessage(layers_.back().window, WM_COMMAND, IDOK, 0);
+}
+
+int Screen::RunMessageBox(const std::u16string& text, unsigned style) {
+    MessageBoxSeam& seam = Seam();
+    seam.shown.push_back({ApplicationTitle(), text, style});
+    if (seam.answering) {
+        if (seam.answers.empty())
+            return DefaultAnswer(style);
+        int answer = seam.answers.front();
+        seam.answers.pop_front();
+        return answer;
+    }
+
+    // A box over the client area: caption, icon, text, buttons.
+    auto* cover = new QWidget(this);
+    cover->setGeometry(0, kBarHeight, kWidth, kClientHeight);
+    auto* box = Bar(cover, ToQColor(GetSysColor(COLOR_BTNFACE)));
+    box->setObjectName(QStringLiteral("messagebox"));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 6);
+    auto* caption = Bar(box, QColor(0x10, 0x3C, 0x8C));
+    auto* captionLayout = new QHBoxLayout(caption);
+    captionLayout->setContentsMargins(6, 3, 6, 3);
+    auto* captionText = new QLabel(ToQString(ApplicationTitle()), caption);
+    captionText->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    captionLayout->addWidget(captionText);
+    layout->addWidget(caption);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(8, 6, 8, 6);
+    unsigned icon = style & 0xF0;
+    if (icon == MB_ICONSTOP || icon == MB_ICONEXCLAMATION) {
+        auto* iconLabel = new QLabel(box);
+        QStyle::StandardPixmap which = icon == MB_ICONSTOP ? QStyle::SP_MessageBoxCritical : QStyle::SP_MessageBoxWarning;
+        iconLabel->setPixmap(QWidget::style()->standardIcon(which).pixmap(24, 24));
+        iconLabel->setAlignment(Qt::AlignTop);
+        body->addWidget(iconLabel);
+    }
+    auto* textLabel = new QLabel(ToQString(text), box);
+    textLabel->setWordWrap(true);
+    textLabel->setObjectName(QStringLiteral("text"));
+    body->addWidget(textLabel, 1);
+    layout->addLayout(body);
+
+    QEventLoop loop;
+    Layer layer;
+    layer.box = cover;
+    layer.text = text;
+    layer.style = style;
+    layer.loop = &loop;
+    layers_.push_back(layer);
+    std::size_t depth = layers_.size();
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto addButton = [&](const QString& label, int answer) {
+        auto* button = new QPushButton(label, box);
+        button->setObjectName(QStringLiteral("answer%1").arg(answer));
+        connect(button, &QPushButton::clicked, &loop, [this, answer] { AnswerTopMessageBox(answer); });
+        buttons->addWidget(button);
+    };
+    if ((style & 0x0F) == MB_YESNO) {
+        addButton(QStringLiteral("Yes"), IDYES);
+        addButton(QStringLiteral("No"), IDNO);
+    } else {
+        addButton(QStringLiteral("OK"), IDOK);
+    }
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
+    box->setFixedWidth(kWidth - 20);
+    box->adjustSize();
+    box->move(10, std::max(0, (kClientHeight - box->height()) / 2));
+    cover->show();
+    cover->raise();
+    RefreshBars();
+    loop.exec();
+    int answer = layers_.size() >= depth ? layers_[depth - 1].answer : DefaultAnswer(style);
+    if (layers_.size() >= depth)
+        layers_.erase(layers_.begin() + std::ptrdiff_t(depth - 1));
+    delete cover;
+    RefreshBars();
+    return answer;
+}
+
+bool Screen::AnswerTopMessageBox(int button) {
+    if (layers_.empty() || layers_.back().dialog)
+        return false;
+    Layer& top = layers_.back();
+    bool question = (top.style & 0x0F) == MB_YESNO;
+    if (question ? (button != IDYES && button != IDNO) : button != IDOK)
+        return false;
+    top.answer = button;
+    top.loop->exit(0);
+    return true;
+}
+
+std::u16string ApplicationTitle() {
+    CWinApp* app = AfxGetApp();
+    if (app && !app->m_pszAppName.empty())
+        return app->m_pszAppName;
+    return {};
+}
+
+namespace testing {
+
+void AnswerMessageBoxes(std::vector<int> answers) {
+    Seam().answering = true;
+    Seam().answers.assign(answers.begin(), answers.end());
+}
+
+const std::vector<ShownMessage>& ShownMessages() { return Seam().shown; }
+void ClearShownMessages() { Seam().shown.clear(); }
+
+}  // namespace testing
+}  // namespace handheld
