@@ -327,6 +327,20 @@ TEST_F(Raiser, RunRaisesMissedRemindersAtStartAndNewOnesWhenDue) {
     EXPECT_EQ(Count(running->Out(), ": missed"), 1u) << "raised once only";
 }
 
+TEST_F(Raiser, RunShowsRemindersThroughTheServer) {
+    RequirePrivateBus();
+    Schedule(u"Visit Doctor", u"missed while nothing ran", Time(2026, 2, 28, 18, 0));
+    auto running = Start(OnPrivateBus({HANDHELD_NOTIFY_EXE, "run"}, true));
+    ASSERT_TRUE(Eventually([&] { return ReadJsonLines(serverLog).size() == 1; }))
+        << running->Out() << running->Err();
+    Schedule(u"Take Medication", u"due now", Time(2026, 3, 1, 9, 30));
+    ASSERT_TRUE(Eventually([&] { return ReadJsonLines(serverLog).size() == 2; }))
+        << running->Out() << running->Err();
+    const auto calls = ReadJsonLines(serverLog);
+    EXPECT_EQ(calls[0]["body"], "missed while nothing ran");
+    EXPECT_EQ(calls[1]["body"], "due now");
+}
+
 TEST_F(Raiser, ListPrintsEveryNotificationAsJson) {
     CE_USER_NOTIFICATION untitled;
     untitled.ActionFlags = 4;

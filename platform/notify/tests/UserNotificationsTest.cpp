@@ -331,7 +331,7 @@ TEST(UserNotificationStore, RefusesAStoreFromANewerVersion) {
 // One process schedules while another raises and marks: every call must succeed, none may
 // report the database as locked, and nothing may be raised twice or lost.
 TEST_F(UserNotifications, ProgramAndRaiserWorkAtTheSameTime) {
-    constexpr int kScheduled = 300;
+    constexpr int kScheduled = 1000;
     ASSERT_TRUE(Raiser());  // the file exists before the two start
 
     const pid_t child = ::fork();
