@@ -227,8 +227,9 @@ bool NotificationStore::Initialise() {
         configured = Execute("PRAGMA encoding = 'UTF-16le'") &&
                      Execute("PRAGMA journal_mode = WAL") &&
                      Execute("PRAGMA synchronous = NORMAL");
-        if (!configured)
-            ::usleep(100 * 1000);
+        if (configured || (sqlite3_errcode(db_) & 0xff) != SQLITE_BUSY)
+            break;
+        ::usleep(100 * 1000);
     }
     if (!configured)
         return false;

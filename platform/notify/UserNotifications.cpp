@@ -61,8 +61,11 @@ NotificationStore* Store() {
     std::string error;
     store = NotificationStore::Open(path, &error);
     owner = ::getpid();
-    if (!store)
+    // Every call retries; say why only once, not once per row of a load.
+    static std::string lastError;
+    if (!store && error != lastError)
         std::fprintf(stderr, "notifications: %s\n", error.c_str());
+    lastError = store ? std::string() : error;
     return store.get();
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <fstream>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -326,6 +327,21 @@ TEST(UserNotificationStore, RefusesAStoreFromANewerVersion) {
     EXPECT_EQ(Schedule(u"T", u"x", Time(2026, 1, 1, 0, 0)), 0u);
     std::uint32_t count = 1;
     EXPECT_FALSE(CeGetUserNotificationHandles(nullptr, 0, &count));
+}
+
+TEST(UserNotificationStore, LeavesAFileThatIsNoStoreAlone) {
+    ScratchRoot root;
+    std::filesystem::create_directories(root.Root());
+    const std::string garbage(4096, 'x');
+    std::ofstream(root.Database(), std::ios::binary) << garbage;
+
+    EXPECT_EQ(Schedule(u"T", u"x", Time(2026, 1, 1, 0, 0)), 0u);
+    EXPECT_FALSE(CeClearUserNotification(1));
+    std::uint32_t needed = 7;
+    EXPECT_FALSE(CeGetUserNotification(1, 0, &needed, nullptr));
+    EXPECT_EQ(needed, 0u);
+    std::ifstream in(root.Database(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
 }
 
 // One process schedules while another raises and marks: every call must succeed, none may
