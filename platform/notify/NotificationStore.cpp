@@ -196,7 +196,17 @@ std::unique_ptr<NotificationStore> NotificationStore::Open(const std::filesystem
             *error = store->lastError_;
         return nullptr;
     }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        store->device_ = info.st_dev;
+        store->inode_ = info.st_ino;
+    }
     return store;
+}
+
+bool NotificationStore::StillAtPath() const {
+    struct stat info {};
+    return ::stat(path_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_;
 }
 
 bool NotificationStore::Fail(const char* what) {

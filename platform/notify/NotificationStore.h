@@ -42,6 +42,9 @@ public:
     NotificationStore& operator=(const NotificationStore&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
+    // False once the file at Path() is no longer the one this store opened (deleted or
+    // replaced, as when the device root is wiped); a long-running reader then reopens.
+    bool StillAtPath() const;
     const std::string& LastError() const { return lastError_; }
 
     // Adds a pending notification (its handle and status are ignored); returns the new
@@ -78,6 +81,7 @@ private:
     std::filesystem::path path_;
     sqlite3* db_ = nullptr;
     std::string lastError_;
+    unsigned long long device_ = 0, inode_ = 0;
     struct Statements;
     std::unique_ptr<Statements> statements_;
 };

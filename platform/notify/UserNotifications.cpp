@@ -55,7 +55,8 @@ NotificationStore* Store() {
         (void)store.release();
     }
     const auto path = NotificationStore::DefaultPath();
-    if (store && store->Path() == path)
+    // A wiped device root gets a new store file, shared with a raiser that reopens too.
+    if (store && store->Path() == path && store->StillAtPath())
         return store.get();
     store.reset();
     std::string error;

@@ -8,19 +8,18 @@
 
 namespace handheld {
 
-DueRaiser::DueRaiser(NotificationStore& store, DesktopNotifier& notifier)
-    : store_(store), notifier_(notifier) {}
+DueRaiser::DueRaiser(DesktopNotifier& notifier) : notifier_(notifier) {}
 
-int DueRaiser::RaiseDue(const std::string& now) {
+int DueRaiser::RaiseDue(NotificationStore& store, const std::string& now) {
     std::vector<StoredNotification> due;
-    if (!store_.Due(now, due)) {
-        std::fprintf(stderr, "handheld-notify: %s\n", store_.LastError().c_str());
+    if (!store.Due(now, due)) {
+        std::fprintf(stderr, "handheld-notify: %s\n", store.LastError().c_str());
         return -1;
     }
     int raised = 0;
     for (const auto& notification : due) {
         // Withdrawn by the program meanwhile, or taken by another raiser: not ours to show.
-        if (!store_.MarkSignalled(notification.handle))
+        if (!store.MarkSignalled(notification.handle))
             continue;
         notifier_.Show(notification);
         ++raised;

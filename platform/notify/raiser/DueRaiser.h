@@ -11,14 +11,13 @@ class NotificationStore;
 
 class DueRaiser {
 public:
-    DueRaiser(NotificationStore& store, DesktopNotifier& notifier);
+    explicit DueRaiser(DesktopNotifier& notifier);
 
     // Raises what is due at `now` ("YYYY-MM-DDTHH:MM:SS", local time) and returns how many
     // were raised, or -1 when the store could not be read.
-    int RaiseDue(const std::string& now);
+    int RaiseDue(NotificationStore& store, const std::string& now);
 
 private:
-    NotificationStore& store_;
     DesktopNotifier& notifier_;
 };
 

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/notify/NotificationStore.h"
 #include "platform/notify/raiser/DueRaiser.h"
@@ -23,26 +24,45 @@ qint64 MillisecondsBetween(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-RaiserLoop::RaiserLoop(NotificationStore& store, DueRaiser& raiser, QObject* parent)
-    : QObject(parent), store_(store), raiser_(raiser), timer_(new QTimer(this)) {
+RaiserLoop::RaiserLoop(DueRaiser& raiser, QObject* parent)
+    : QObject(parent), raiser_(raiser), timer_(new QTimer(this)) {
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &RaiserLoop::Check);
 }
 
-void RaiserLoop::Start() {
+RaiserLoop::~RaiserLoop() = default;
+
+bool RaiserLoop::OpenStore() {
+    std::string error;
+    store_ = NotificationStore::Open(NotificationStore::DefaultPath(), &error);
+    if (!store_)
+        std::fprintf(stderr, "handheld-notify: cannot open the notification store: %s\n",
+                     error.c_str());
+    return store_ != nullptr;
+}
+
+bool RaiserLoop::Start() {
+    if (!OpenStore())
+        return false;
     Check();
+    return true;
 }
 
 void RaiserLoop::Check() {
-    const std::string now = CurrentLocalTimeText();
-    raiser_.RaiseDue(now);
-    // Sleep until the next moment, but never longer than the re-check interval, since the
-    // program may schedule an earlier one at any time.
+    // A wiped device root gets a new store file; keep reading the one the program writes.
+    if (!store_ || !store_->StillAtPath())
+        OpenStore();
     qint64 wait = kRecheckMs;
-    if (const auto next = store_.NextPendingAfter(now)) {
-        const qint64 untilNext = MillisecondsBetween(now, *next);
-        if (untilNext >= 0)
-            wait = std::clamp<qint64>(untilNext, 100, kRecheckMs);
+    if (store_) {
+        const std::string now = CurrentLocalTimeText();
+        raiser_.RaiseDue(*store_, now);
+        // Sleep until the next moment, but never longer than the re-check interval, since the
+        // program may schedule an earlier one at any time.
+        if (const auto next = store_->NextPendingAfter(now)) {
+            const qint64 untilNext = MillisecondsBetween(now, *next);
+            if (untilNext >= 0)
+                wait = std::clamp<qint64>(untilNext, 100, kRecheckMs);
+        }
     }
     timer_->start(int(wait));
 }

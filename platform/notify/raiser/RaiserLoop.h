@@ -4,6 +4,7 @@
 // at again every few seconds as well.
 
 #include <QObject>
+#include <memory>
 
 class QTimer;
 
@@ -15,17 +16,20 @@ class NotificationStore;
 class RaiserLoop : public QObject {
     Q_OBJECT
 public:
-    RaiserLoop(NotificationStore& store, DueRaiser& raiser, QObject* parent = nullptr);
+    RaiserLoop(DueRaiser& raiser, QObject* parent = nullptr);
+    ~RaiserLoop() override;
 
-    void Start();
+    // False when the store cannot be opened.
+    bool Start();
 
     static constexpr int kRecheckMs = 2000;
 
 private:
     void Check();
+    bool OpenStore();
 
-    NotificationStore& store_;
     DueRaiser& raiser_;
+    std::unique_ptr<NotificationStore> store_;
     QTimer* timer_;
 };
 

@@ -80,8 +80,8 @@ int RaiseDue() {
     if (!store)
         return 1;
     DesktopNotifier notifier;
-    DueRaiser raiser(*store, notifier);
-    return raiser.RaiseDue(CurrentLocalTimeText()) < 0 ? 1 : 0;
+    DueRaiser raiser(notifier);
+    return raiser.RaiseDue(*store, CurrentLocalTimeText()) < 0 ? 1 : 0;
 }
 
 int Run(QCoreApplication& app, bool quietIfRunning) {
@@ -97,13 +97,11 @@ int Run(QCoreApplication& app, bool quietIfRunning) {
                      lock.Error().c_str());
         return 1;
     }
-    auto store = OpenStore();
-    if (!store)
-        return 1;
     DesktopNotifier notifier;
-    DueRaiser raiser(*store, notifier);
-    RaiserLoop loop(*store, raiser);
-    loop.Start();
+    DueRaiser raiser(notifier);
+    RaiserLoop loop(raiser);
+    if (!loop.Start())
+        return 1;
     return app.exec();
 }
 

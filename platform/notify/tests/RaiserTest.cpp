@@ -325,6 +325,15 @@ TEST_F(Raiser, RunRaisesMissedRemindersAtStartAndNewOnesWhenDue) {
     EXPECT_EQ(Status(scheduled), CNS_SIGNALLED);
     EXPECT_NE(Status(future), CNS_SIGNALLED);
     EXPECT_EQ(Count(running->Out(), ": missed"), 1u) << "raised once only";
+
+    // The device root is wiped while the raiser runs; it follows the new store.
+    std::filesystem::remove_all(root.Root());
+    const HNOTIFICATION fresh = Schedule(u"Visit Doctor", u"after the wipe", Time(2026, 3, 1, 9, 0));
+    ASSERT_NE(fresh, 0u);
+    ASSERT_TRUE(Eventually([&] {
+        return running->Out().find(": after the wipe") != std::string::npos;
+    })) << running->Out() << running->Err();
+    EXPECT_EQ(Status(fresh), CNS_SIGNALLED);
 }
 
 TEST_F(Raiser, RunShowsRemindersThroughTheServer) {
