@@ -25,7 +25,7 @@ void ShowError(std::string_view text) {
 std::optional<std::string> WriteWorkingFile(InstallerState& state, const desktop::ResourceModule& module,
                                             std::string_view type, std::string_view name) {
     const desktop::ResourceEntry* resource = module.Find(name, type);
-    if (!resource)
+    if (!resource || !state.workingFolderIsOurs)
         return std::nullopt;
     const auto bytes = desktop::ResourceModule::Load(*resource);
     std::string path = state.workingFolder + std::string(name);
@@ -66,7 +66,7 @@ bool WritePackageFile(InstallerState& state, const desktop::ResourceModule& modu
 bool WriteIniFile(InstallerState& state, const desktop::ResourceModule& module, std::string_view type,
                   std::string_view name) {
     const desktop::ResourceEntry* resource = module.Find(name, type);
-    if (!resource)
+    if (!resource || !state.workingFolderIsOurs)
         return false;
     // The ini path is known as soon as the file is about to be written.
     state.iniPath = state.workingFolder + std::string(name);
@@ -115,8 +115,8 @@ bool WriteDesktopDocument(const desktop::ResourceModule& module, std::string_vie
 
 int RunInstaller(const desktop::ResourceModule& module, TempFileList& tempFiles) {
     CoInitialize();
-    InstallerState state{WorkingFolderFor(desktop::GetTempPath()), {}, tempFiles};
-    desktop::CreateDirectory(state.workingFolder);
+    InstallerState state{WorkingFolderFor(desktop::GetTempPath()), false, {}, tempFiles};
+    state.workingFolderIsOurs = desktop::CreateDirectory(state.workingFolder);
 
     module.EnumNames(kPackageType, [&](const desktop::ResourceModule& m, std::string_view type, std::string_view name) {
         return WritePackageFile(state, m, type, name);

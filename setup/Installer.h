@@ -18,6 +18,9 @@ inline constexpr std::string_view kDocumentType = "DOC";
 // The state of the one run.
 struct InstallerState {
     std::string workingFolder;  // temporary folder + "/" + "ZEP/"
+    // False when the folder is a link or another user's: nothing is written into it then, as
+    // another user could swap the packages before the manager reads them.
+    bool workingFolderIsOurs = false;
     std::string iniPath;        // empty until the ini is written
     TempFileList& tempFiles;
 };

@@ -167,6 +167,17 @@ TEST_F(InstallerRun, LinkInTheWorkingFolderIsNotFollowed) {
     EXPECT_EQ(ReadFileBytes(Root() / "victim"), "precious");
 }
 
+TEST_F(InstallerRun, WorkingFolderThatIsALinkGetsNoFiles) {
+    InstallFakeManager(Root());
+    Register(Root().string());
+    fs::create_directories(Root() / "elsewhere");
+    fs::create_directory_symlink(Root() / "elsewhere", WorkingFolder());
+    const ProcessResult result = Run();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(Empty(Root() / "elsewhere"));
+    EXPECT_FALSE(fs::exists(Root() / "record" / "ini"));
+}
+
 class InstallerDesktopDocument : public InstallerRun {
 protected:
     void SetUp() override {
