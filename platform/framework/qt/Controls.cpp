@@ -437,9 +437,13 @@ struct ItemList {
     int Insert(int index, const QString& text) {
         if (index < 0 || index > Count())
             index = Count();
-        if (combo)
+        if (combo) {
+            // A combo box gains no selection from new entries (Qt would select the first).
+            bool hadSelection = combo->currentIndex() >= 0;
             combo->insertItem(index, text);
-        else
+            if (!hadSelection)
+                combo->setCurrentIndex(-1);
+        } else
             list->insertItem(index, text);
         return index;
     }

@@ -90,6 +90,13 @@ int CBitmap::GetBitmap(BITMAP* info) const {
 BOOL CBitmap::DeleteObject() {
     if (!m_hObject)
         return FALSE;
+    // A bitmap still selected into a context stops being painted first.
+    if (HDC dc = m_hObject->selectedInto) {
+        dc->ownPainter.reset();
+        dc->painter = nullptr;
+        dc->selected = nullptr;
+        dc->selectedWrapper = nullptr;
+    }
     delete m_hObject;
     m_hObject = nullptr;
     return TRUE;
@@ -140,6 +147,8 @@ BOOL CDC::DeleteDC() {
     if (!m_hDC || !owned_)
         return FALSE;
     m_hDC->ownPainter.reset();
+    if (m_hDC->selected)
+        m_hDC->selected->selectedInto = nullptr;
     HDC hdc = m_hDC;
     m_hDC = nullptr;
     owned_ = false;
@@ -153,6 +162,15 @@ CBitmap* CDC::SelectObject(CBitmap* bitmap) {
         return nullptr;
     CBitmap* previous = m_hDC->selectedWrapper;
     m_hDC->ownPainter.reset();
+    if (m_hDC->selected)
+        m_hDC->selected->selectedInto = nullptr;
+    if (HDC other = bitmap->m_hObject->selectedInto; other && other != m_hDC) {
+        other->ownPainter.reset();  // a bitmap is selected into one context at a time
+        other->painter = nullptr;
+        other->selected = nullptr;
+        other->selectedWrapper = nullptr;
+    }
+    bitmap->m_hObject->selectedInto = m_hDC;
     m_hDC->selected = bitmap->m_hObject;
     m_hDC->selectedWrapper = bitmap;
     m_hDC->ownPainter = std::make_unique<QPainter>(&bitmap->m_hObject->image);
@@ -260,6 +278,8 @@ int CDC::DrawText(const std::u16string& text, RECT* rect, UINT format) {
     CRect r(*rect);
     QRect bounds = metrics.boundingRect(QRect(r.left, r.top, std::max(1, r.Width()), 100000), flags, value);
     if (format & DT_CALCRECT) {
+        if (format & DT_SINGLELINE)
+            bounds.setWidth(metrics.horizontalAdvance(value));
         rect->right = rect->left + bounds.width();
         rect->bottom = rect->top + bounds.height();
         return bounds.height();
@@ -309,9 +329,10 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sx, i
     const QImage* image = SourceImage(source);
     if (!m_hDC || !m_hDC->painter || !image)
         return FALSE;
-    // Drawing from the image needs its pending painting done; the raster engine paints at once.
+    // A plain copy: stretching picks the nearest source pixel, as the platform's default
+    // stretch mode does.
     m_hDC->painter->save();
-    m_hDC->painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    m_hDC->painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     m_hDC->painter->drawImage(QRect(x, y, width, height), *image, QRect(sx, sy, sourceWidth, sourceHeight));
     m_hDC->painter->restore();
     return TRUE;

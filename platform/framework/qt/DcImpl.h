@@ -11,6 +11,7 @@
 struct handheld::HBITMAP__ {
     QImage image;
     int bitsPerPixel = 32;
+    handheld::HDC selectedInto = nullptr;  // the memory context painting into it
 };
 
 struct handheld::HICON__ {

@@ -17,6 +17,7 @@ namespace handheld {
 namespace {
 
 CWinApp* g_app = nullptr;
+bool g_messageLoopRunning = false;  // QCoreApplication::exit outside it would stop every later loop
 
 // A panel of the client area: the frame's and the view's windows.
 QWidget* CreatePanel(QWidget* parent) {
@@ -157,7 +158,8 @@ BOOL CFrameWnd::DestroyWindow() {
     if (app && app->m_pMainWnd == this) {
         app->m_pMainWnd = nullptr;
         // Closing the main window ends the message loop, as on the device.
-        QCoreApplication::exit(0);
+        if (g_messageLoopRunning)
+            QCoreApplication::exit(0);
     }
     return TRUE;
 }
@@ -289,7 +291,7 @@ void CWinApp::OnFileOpen() {}
 void CWinApp::OnAppExit() {
     if (m_pMainWnd)
         m_pMainWnd->DestroyWindow();
-    else
+    else if (g_messageLoopRunning)
         QCoreApplication::exit(0);
 }
 
@@ -321,7 +323,9 @@ int AfxWinMain(int argc, char** argv) {
         screen.RefreshBars();
         screen.show();
         StartAutomationFromEnvironment();
+        g_messageLoopRunning = true;
         status = QApplication::exec();
+        g_messageLoopRunning = false;
     }
     app->ExitInstance();
     app->ReleaseWindows();

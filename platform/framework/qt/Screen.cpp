@@ -310,9 +310,26 @@ std::u16string ApplicationTitle() {
 
 namespace testing {
 
+void StartPlatformForTesting() {
+    if (QApplication::instance())
+        return;
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "handheld-test";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+    Screen::Instance().show();
+}
+
 void AnswerMessageBoxes(std::vector<int> answers) {
     Seam().answering = true;
     Seam().answers.assign(answers.begin(), answers.end());
+}
+
+void ShowMessageBoxes() {
+    Seam().answering = false;
+    Seam().answers.clear();
 }
 
 const std::vector<ShownMessage>& ShownMessages() { return Seam().shown; }

@@ -14,6 +14,10 @@ class CDialog;
 
 namespace handheld::testing {
 
+// Starts the platform inside a test program (once): Qt's offscreen platform unless
+// QT_QPA_PLATFORM says otherwise, unscaled.
+void StartPlatformForTesting();
+
 struct ShownMessage {
     std::u16string caption;
     std::u16string text;
@@ -23,6 +27,8 @@ struct ShownMessage {
 // From now on message boxes are not shown: each takes the next answer (IDOK, IDYES, IDNO),
 // and when none is left the default (IDOK, or IDNO for a question).
 void AnswerMessageBoxes(std::vector<int> answers);
+// Shows message boxes on the screen again (they wait for an answer).
+void ShowMessageBoxes();
 const std::vector<ShownMessage>& ShownMessages();
 void ClearShownMessages();
 
