@@ -14,6 +14,7 @@ packages=(
   dbus dbus-x11 python3-dbus
   xvfb xauth
   fonts-dejavu-core
+  librsvg2-bin imagemagick  # scripts/make-artwork.sh
 )
 
 missing=()

@@ -40,8 +40,9 @@ im() { convert "$@"; }
 im_png_flags=(+set date:create +set date:modify -strip -define png:exclude-chunks=date,time)
 
 # Rewrites an ImageMagick palette BMP as the canonical form the resources use: 8 bits per
-# pixel whatever the palette size, a full 256-entry palette, bottom-up rows, no compression,
-# a 40-byte BITMAPINFOHEADER and no resolution. Then checks size and legibility.
+# pixel whatever the palette size, a full 256-entry palette (unused entries white), bottom-up
+# rows, no compression, a 40-byte BITMAPINFOHEADER and no resolution. Checks size and
+# legibility on the way.
 normalise_bmp() {
   python3 - "$@" <<'PY'
 import struct, sys
@@ -84,9 +85,13 @@ darkest = min(luminance(palette[i]) for i in used)
 if darkest < min_lum:
     sys.exit(f"{src}: darkest pixel has luminance {darkest:.3f}, below {min_lum}")
 
+# Entries no pixel uses are white, so that no entry of the palette is dark.
+palette = [p if i in used else b"\xff\xff\xff" for i, p in enumerate(palette)]
+palette += [b"\xff\xff\xff"] * (256 - colours)
+
 stride_out = (width + 3) & ~3
 pixels = b"".join(row + bytes(stride_out - width) for row in indices)
-pal = b"".join(bytes(p) + b"\0" for p in palette) + bytes(4 * (256 - colours))
+pal = b"".join(bytes(p) + b"\0" for p in palette)
 off = 14 + 40 + 1024
 info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 0, len(pixels), 0, 0, 256, 0)
 head = b"BM" + struct.pack("<IHHI", off + len(pixels), 0, 0, off)
@@ -118,11 +123,12 @@ for spec in sys.argv[4:]:
         idx.update(d[off + row * stride: off + row * stride + bw])
     pal = [d[54 + 4 * i: 57 + 4 * i] for i in range(256)]
     darkest = min(lum(*pal[i]) for i in idx)
+    darkest_entry = min(lum(*p) for p in pal)
     print(f"{pid}.bmp  {bw}x{bh}  {bpp} bpp  header {hs}  compression {comp}  palette {used}"
           f"  colours used {len(idx)}  {len(d)} bytes  darkest luminance {darkest:.3f}"
           f"  (black text contrast {(darkest + 0.05) / 0.05:.1f}:1)")
     if (bw, bh) != (int(w), int(h)) or bpp != 8 or hs != 40 or comp != 0 or planes != 1 \
-            or used != 256 or len(d) != off + stride * bh or darkest < min_lum:
+            or used != 256 or len(d) != off + stride * bh or darkest_entry < min_lum:
         fail(f"{path}")
 for name in sorted(os.listdir(icons)):
     path = os.path.join(icons, name)
