@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/core/Text.h"
+#include "platform/framework/qt/Dc.h"
 #include "platform/framework/qt/Dialog.h"
 #include "platform/framework/qt/WidgetText.h"
 
@@ -524,16 +525,54 @@ BOOL CWnd::UpdateData(BOOL saveAndValidate) {
     return dx.Failed() ? FALSE : TRUE;
 }
 
+static CPoint PointOf(LPARAM lParam) {
+    return CPoint(int(std::int16_t(lParam & 0xFFFF)), int(std::int16_t((lParam >> 16) & 0xFFFF)));
+}
+
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND)
+    switch (message) {
+    case WM_COMMAND:
         return OnCommand(wParam, lParam);
-    if (message == WM_NOTIFY) {
+    case WM_NOTIFY: {
         LRESULT result = 0;
         OnNotify(wParam, lParam, &result);
         return result;
     }
-    return DefWindowProc(message, wParam, lParam);
+    case WM_ERASEBKGND:
+        return OnEraseBkgnd(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
+    case WM_PAINT:
+        OnPaint();
+        return 0;
+    case WM_DESTROY:
+        OnDestroy();
+        return 0;
+    case WM_ENABLE:
+        OnEnable(BOOL(wParam));
+        return 0;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(UINT(wParam), PointOf(lParam));
+        return 0;
+    case WM_LBUTTONUP:
+        OnLButtonUp(UINT(wParam), PointOf(lParam));
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        OnLButtonDblClk(UINT(wParam), PointOf(lParam));
+        return 0;
+    case WM_GETDLGCODE:
+        return LRESULT(OnGetDlgCode());
+    default:
+        return DefWindowProc(message, wParam, lParam);
+    }
 }
+
+BOOL CWnd::OnEraseBkgnd(CDC*) { return BOOL(Default()); }
+void CWnd::OnPaint() { Default(); }
+void CWnd::OnDestroy() { Default(); }
+void CWnd::OnEnable(BOOL) { Default(); }
+void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnLButtonUp(UINT, CPoint) { Default(); }
+void CWnd::OnLButtonDblClk(UINT, CPoint) { Default(); }
+UINT CWnd::OnGetDlgCode() { return UINT(Default()); }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return handheld::DefWindowProc(m_hWnd, message, wParam, lParam);

@@ -17,6 +17,7 @@
 namespace handheld {
 
 class CDataExchange;
+class CDC;
 
 // Availability of a command, asked before its menu item shows.
 class CCmdUI {
@@ -150,6 +151,17 @@ public:
     // WM_COMMAND from a child control or a menu; WM_NOTIFY from a child control.
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+    // Handlers of the window messages, called by WindowProc; each default runs the
+    // platform's own handling (Default()).
+    virtual BOOL OnEraseBkgnd(CDC* dc);
+    virtual void OnPaint();
+    virtual void OnDestroy();
+    virtual void OnEnable(BOOL enable);
+    virtual void OnLButtonDown(UINT flags, CPoint point);
+    virtual void OnLButtonUp(UINT flags, CPoint point);
+    virtual void OnLButtonDblClk(UINT flags, CPoint point);
+    virtual UINT OnGetDlgCode();
 
 protected:
     // The message being handled by WindowProc, for Default().

@@ -297,4 +297,40 @@ TEST_F(FrameworkTest, WindowsKeepUserDataClassStyleAndAReplaceableProcedure) {
     EXPECT_EQ(g_messages.back(), UINT(WM_DESTROY)) << "destruction reaches the installed procedure";
 }
 
+// A button wrapper that watches taps and enabling, as an owner-drawn button does.
+class WatchingButton : public CButton {
+public:
+    std::vector<std::string> seen;
+    void OnLButtonDown(UINT flags, CPoint point) override {
+        seen.push_back("down");
+        SetState(TRUE);
+        CButton::OnLButtonDown(flags, point);
+    }
+    void OnLButtonUp(UINT flags, CPoint point) override {
+        seen.push_back("up");
+        CButton::OnLButtonUp(flags, point);
+    }
+    void OnEnable(BOOL enable) override {
+        seen.push_back(enable ? "enabled" : "disabled");
+        CButton::OnEnable(enable);
+    }
+};
+
+TEST_F(FrameworkTest, TapsReachTheBoundWrapperBeforeTheClick) {
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance());
+    ui::Settle();
+    WatchingButton button;
+    ASSERT_TRUE(button.SubclassDlgItem(kButton, static_cast<CFrameWnd*>(app.m_pMainWnd)->GetActiveView()));
+    CRect rect;
+    button.GetWindowRect(&rect);
+    Log().clear();
+    EXPECT_EQ(ui::Tap(rect.left + 5, rect.top + 5), "");
+    EXPECT_EQ(button.seen, (std::vector<std::string>{"down", "up"}));
+    EXPECT_EQ(Log(), std::vector<std::string>{"button pressed"}) << "default handling still clicks";
+    button.EnableWindow(FALSE);
+    EXPECT_EQ(button.seen.back(), "disabled");
+    app.OnAppExit();
+}
+
 }  // namespace
