@@ -111,8 +111,8 @@ def fail(msg):
 def lum(b, g, r):
     f = lambda c: c / 255 / 12.92 if c <= 10 else ((c / 255 + 0.055) / 1.055) ** 2.4
     return 0.2126 * f(r) + 0.7152 * f(g) + 0.0722 * f(b)
-for spec in sys.argv[4:]:
-    pid, w, h = spec.split()
+for entry in sys.argv[4:]:
+    pid, w, h = entry.split()
     path = os.path.join(bitmaps, pid + ".bmp")
     d = open(path, "rb").read()
     off, = struct.unpack_from("<I", d, 10)
@@ -161,8 +161,8 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$bitmaps" "$icons"
 
-for spec in "${pictures[@]}"; do
-  read -r id w h <<<"$spec"
+for entry in "${pictures[@]}"; do
+  read -r id w h <<<"$entry"
   rsvg-convert -w "$w" -h "$h" "$art/picture-$id.svg" -o "$tmp/$id.png"
   # No dithering: the tints are gentle enough for 256 colours, and dither speckle is
   # noisier behind small text than the faint banding it would hide.
