@@ -20,7 +20,7 @@ protected:
     };
 
     // Runs the program on an empty device with the script's lines.
-    Run RunScript(const QString& lines, const QString& scale = QString()) {
+    Run RunScript(const QString& lines, const QString& scale = QString(), const QStringList& arguments = {}) {
         QFile script(dir.filePath(QStringLiteral("script.txt")));
         EXPECT_TRUE(script.open(QIODevice::WriteOnly));
         script.write(lines.toUtf8());
@@ -36,7 +36,7 @@ protected:
         else
             env.remove(QStringLiteral("HANDHELD_SCALE"));
         program.setProcessEnvironment(env);
-        program.start(QStringLiteral(VESTA_EXE), {});
+        program.start(QStringLiteral(VESTA_EXE), arguments);
         EXPECT_TRUE(program.waitForFinished(60000));
         return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
                 QString::fromUtf8(program.readAllStandardError())};
@@ -114,6 +114,13 @@ TEST_F(StartupTest, ALineThatCannotBeCarriedOutEndsTheProgramWithStatusThree) {
         EXPECT_EQ(run.exitCode, 3) << line;
         EXPECT_TRUE(run.errors.contains(QStringLiteral("line 1"))) << run.errors.toStdString();
     }
+}
+
+TEST_F(StartupTest, AnArgumentEndsTheProgramWithoutAWindow) {
+    Run run = RunScript(QStringLiteral("shot %1\nquit\n").arg(Path("never.png")), QString(),
+                        {QStringLiteral("Something.dat")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(QFile::exists(Path("never.png"))) << "start-up failed, so no script ran";
 }
 
 }  // namespace

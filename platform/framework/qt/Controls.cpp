@@ -132,15 +132,18 @@ static QString StripAmpersands(const std::u16string& text) {
     return result;
 }
 
+// The pickers follow the same locale as the platform's date-time text.
+static QLocale UserLocale() { return QLocale(QString::fromStdString(UserLocaleName())); }
+
 static QString ShortDateFormat() {
-    QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
+    QString format = UserLocale().dateFormat(QLocale::ShortFormat);
     if (!format.contains(QLatin1String("yyyy")))
         format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     return format;
 }
 
 static QString TimeFormat() {
-    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    QString format = UserLocale().timeFormat(QLocale::LongFormat);
     format.remove(QLatin1Char('t'));
     return format.trimmed();
 }
@@ -148,6 +151,13 @@ static QString TimeFormat() {
 // The closed height of a combo box; the template's height includes the dropped list.
 static int ComboHeight(int templateHeight) {
     return std::min(DialogUnitsToPixels(templateHeight), DialogUnitsToPixels(13));
+}
+
+// Read-only edits show the button face behind their text, as the platform draws them.
+static void ShowReadOnly(QWidget* edit, bool readOnly) {
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, readOnly ? ToQColor(GetSysColor(COLOR_BTNFACE)) : ToQColor(GetSysColor(COLOR_WINDOW)));
+    edit->setPalette(palette);
 }
 
 static QWidget* CreateControlWidget(QWidget* parent, const ControlTemplate& c, WindowKind& kind,
@@ -197,12 +207,14 @@ static QWidget* CreateControlWidget(QWidget* parent, const ControlTemplate& c, W
             if (!(style & WS_BORDER))
                 edit->setFrameShape(QFrame::NoFrame);
             edit->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+            ShowReadOnly(edit, style & ES_READONLY);
             return edit;
         }
         auto* edit = new QLineEdit(parent);
         edit->setText(ToQString(c.text));
         edit->setReadOnly(style & ES_READONLY);
         edit->setFrame(style & WS_BORDER);
+        ShowReadOnly(edit, style & ES_READONLY);
         return edit;
     }
     case ControlKind::ComboBox: {
@@ -403,6 +415,7 @@ void CEdit::SetReadOnly(BOOL readOnly) {
         line->setReadOnly(readOnly);
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(m_hWnd->widget))
         plain->setReadOnly(readOnly);
+    ShowReadOnly(m_hWnd->widget, readOnly);
 }
 
 void CEdit::SetSel(int start, int end) {

@@ -2,6 +2,7 @@
 #include "platform/framework/qt/Screen.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -106,6 +107,16 @@ Screen::~Screen() {
         g_screen = nullptr;
         SetMessageBoxPresenter(nullptr);
     }
+}
+
+void Screen::closeEvent(QCloseEvent* event) {
+    if (!layers_.empty()) {
+        event->ignore();
+        return;
+    }
+    if (frameWindow_)
+        SendMessage(frameWindow_, WM_COMMAND, ID_APP_EXIT, 0);
+    event->accept();
 }
 
 void Screen::AttachFrame(CFrameWnd* frame, HWND frameWindow) {

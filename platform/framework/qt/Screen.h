@@ -67,6 +67,11 @@ public:
     // The window title shown while no dialog is up.
     void SetTitle(const std::u16string& title) { title_ = title; RefreshBars(); }
 
+protected:
+    // Closing the desktop window is File, Exit; while a dialog or message box is open the
+    // window stays, as the device's main window cannot be closed under a modal dialog.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     Screen();
     void BuildCommandBar();
