@@ -3,10 +3,11 @@
 # but only those that are missing. Runs apt-get as root, or through sudo.
 set -euo pipefail
 
+# Extra packages for a task can be asked for by name: install-deps.sh librsvg2-bin imagemagick
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   clang libclang-rt-14-dev
-  qt6-base-dev qt6-qpa-plugins qt6-svg-dev libqt6svg6-dev
+  qt6-base-dev qt6-qpa-plugins qt6-svg-dev
   libsqlite3-dev sqlite3
   libgcab-dev gcab
   nlohmann-json3-dev
@@ -14,8 +15,8 @@ packages=(
   dbus dbus-x11 python3-dbus
   xvfb xauth
   fonts-dejavu-core
-  librsvg2-bin imagemagick  # scripts/make-artwork.sh
 )
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

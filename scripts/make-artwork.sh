@@ -15,6 +15,8 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+# Only regenerating the artwork needs these; the build uses the committed files.
+"$root/scripts/install-deps.sh" librsvg2-bin imagemagick
 art=$root/device/resources/art
 bitmaps=$root/device/resources/bitmaps
 icons=$root/device/resources/icons

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Builds Vesta, puts it and the seed tables into the device's program folder and starts it on
-# the emulated handheld screen.
+# Builds Heronway, installs it on the emulated handheld through the real install chain
+# (VestaSetup -> device application manager -> device folder), starts the reminder raiser
+# when it is not running, and starts the program on the emulated handheld screen.
 #
 #   scripts/run.sh                      start in a window (needs a display)
 #   scripts/run.sh --vnc [port]         no display: serve the screen over VNC (default 5900)
 #   scripts/run.sh --screenshot FILE    no display: write a picture of the home screen and end
 #
-# HANDHELD_ROOT names the device folder (default $XDG_DATA_HOME/heronway/device);
-# HANDHELD_SCALE the screen's scale on the desktop (default 2).
+# HANDHELD_ROOT names the device folder (default $XDG_DATA_HOME/heronway/device); the user's
+# tables there are kept across runs and reinstalls. HANDHELD_SCALE is the screen's scale on
+# the desktop (default 2).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -21,26 +23,13 @@ case "${1:-}" in
     shot="${2:?--screenshot needs a file name}"
     case "$shot" in /*) ;; *) shot="$PWD/$shot" ;; esac ;;
   "") ;;
+  -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   *) echo "usage: $0 [--vnc [port] | --screenshot FILE]" >&2; exit 2 ;;
 esac
 
-"$top/scripts/build.sh" --target Vesta
-
-root="${HANDHELD_ROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/heronway/device}"
-export HANDHELD_ROOT="$root"
-program_dir="$root/Program Files/Heronway"
-
-# Puts the program and the shipped tables into the device's program folder. A table file the
-# user already has is never replaced. (The install chain can take this step's place.)
-install_program() {
-  mkdir -p "$program_dir"
-  install -m 0755 "$top/build/bin/Vesta.exe" "$program_dir/Vesta.exe"
-  local table
-  for table in "$top"/device/seed/*.dat; do
-    [ -e "$program_dir/$(basename "$table")" ] || install -m 0600 "$table" "$program_dir/"
-  done
-}
-install_program
+export HANDHELD_ROOT="${HANDHELD_ROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/heronway/device}"
+"$top/scripts/build.sh" --target Vesta VestaSetup CEAppMgr handheld-notify
+program=$("$top/scripts/install-device.sh" | tail -n 1)
 
 if [ "$mode" = window ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] \
    && [ -z "${QT_QPA_PLATFORM:-}" ]; then
@@ -56,20 +45,27 @@ MSG
   shot="$PWD/heronway-home.png"
 fi
 
+# The raiser shows reminders as desktop notifications, also while Vesta is not running.
+if [ "$mode" != screenshot ]; then
+  icon="$top/device/resources/icons/heronway.png"
+  [ -f "$icon" ] && export HANDHELD_NOTIFY_ICON="$icon"
+  setsid "$top/build/bin/handheld-notify" run --if-not-running </dev/null >/dev/null 2>&1 &
+fi
+
 case "$mode" in
+  window)
+    exec "$program"
+    ;;
   vnc)
-    echo "Vesta's screen is served over VNC on port $port; end with Ctrl+C." >&2
-    export QT_QPA_PLATFORM="vnc:size=$((240 * ${HANDHELD_SCALE:-2}))x$((320 * ${HANDHELD_SCALE:-2})):port=$port"
-    exec "$program_dir/Vesta.exe"
+    scale="${HANDHELD_SCALE:-2}"
+    echo "Serving the handheld's screen over VNC on port $port; connect a VNC viewer to it (Ctrl+C ends)."
+    QT_QPA_PLATFORM="vnc:size=$((240 * scale))x$((320 * scale)):port=$port" exec "$program"
     ;;
   screenshot)
     script=$(mktemp)
     trap 'rm -f "$script"' EXIT
     printf 'shot %s\nquit\n' "$shot" > "$script"
-    QT_QPA_PLATFORM=offscreen HANDHELD_SCRIPT="$script" "$program_dir/Vesta.exe"
-    echo "The home screen is in $shot" >&2
-    ;;
-  *)
-    exec "$program_dir/Vesta.exe"
+    HANDHELD_SCRIPT="$script" QT_QPA_PLATFORM=offscreen "$program"
+    echo "The home screen is in $shot"
     ;;
 esac
