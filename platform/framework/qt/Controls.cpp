@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -16,6 +17,7 @@
 #include <algorithm>
 
 #include "platform/framework/qt/Controls.h"
+#include "platform/framework/base/MessageBox.h"
 #include "platform/framework/qt/DcImpl.h"
 #include "platform/framework/qt/WidgetText.h"
 #include "platform/framework/qt/WindowImpl.h"
@@ -105,6 +107,18 @@ template <class Base> void Hooked<Base>::changeEvent(QEvent* event) {
     if (!hwnd || event->type() != QEvent::EnabledChange)
         return Base::changeEvent(event);
     hwnd->Deliver(WM_ENABLE, this->isEnabled() ? 1 : 0, 0, [this, event] { Base::changeEvent(event); });
+}
+
+template <class Base> void Hooked<Base>::keyPressEvent(QKeyEvent* event) {
+    HWND hwnd = HWND__::Of(this);
+    if (hwnd && hwnd->kind == WindowKind::Dialog) {
+        int key = event->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+            SendMessage(hwnd, WM_COMMAND, key == Qt::Key_Escape ? IDCANCEL : IDOK, 0);
+            return;
+        }
+    }
+    Base::keyPressEvent(event);
 }
 
 template class Hooked<QWidget>;

@@ -75,15 +75,12 @@ public:
     // screen. Kept for the program's presentation steps; the emulated handheld always
     // shows dialogs over the client area.
     BOOL m_bFullScreen = TRUE;
-    // The framework's window operation the program calls with FALSE after initialisation.
-    void ShowDoneButton(BOOL show) { showDone_ = show != FALSE; }
 
 private:
     UINT templateId_;
     CWnd* parent_;
     int result_ = -1;
     bool ended_ = false;
-    bool showDone_ = true;
     void* loop_ = nullptr;  // the modal event loop while one runs
 };
 

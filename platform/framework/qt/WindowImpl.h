@@ -70,6 +70,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // In a dialog, Enter is the OK command and Escape the Cancel command.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // Creates the widgets of a template's controls on `parent`, offset by (dx, dy) pixels.

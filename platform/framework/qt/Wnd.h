@@ -134,6 +134,9 @@ public:
     BOOL SubclassWindow(HWND hwnd);
     HWND UnsubclassWindow();
     virtual void PreSubclassWindow() {}
+    // The platform's own "done" control of a window's title; the emulated handheld shows its
+    // "ok" for every dialog, so this changes nothing.
+    void ShowDoneButton(BOOL show) {}
     virtual BOOL DestroyWindow();
 
     // Data exchange between members and controls; false when a transfer from the controls

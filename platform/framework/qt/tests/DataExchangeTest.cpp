@@ -2,10 +2,14 @@
 // transfer, their order, and where the focus goes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include "platform/core/Text.h"
 #include "platform/framework/qt/Controls.h"
 #include "platform/framework/qt/Dialog.h"
 #include "platform/framework/qt/Interaction.h"
+#include "platform/framework/qt/WindowImpl.h"
 #include "platform/ole/DateTime.h"
 #include "TestTemplates.h"
 
@@ -195,6 +199,20 @@ TEST_F(DataExchangeTest, NavigationBarOkRunsTheDialogsOk) {
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.systolic, 31);
+}
+
+TEST_F(DataExchangeTest, EnterInASingleLineEditIsTheOkCommandAndEscapeCancels) {
+    for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        ReadingDlg dialog;
+        hht::RunNextModal([&](CDialog&) {
+            ui::SetText(kInteger, u"150");
+            QWidget* edit = ui::FindControl(kInteger)->widget;
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(edit, &press);
+        });
+        EXPECT_EQ(dialog.DoModal(), key == Qt::Key_Return ? IDOK : IDCANCEL);
+        EXPECT_EQ(dialog.systolic, key == Qt::Key_Return ? 150 : 0);
+    }
 }
 
 TEST_F(DataExchangeTest, AMissingTemplateFailsTheRun) {
