@@ -1,5 +1,6 @@
 #include "device/shell/VestaApp.h"
 
+#include "device/entry/ReminderService.h"
 #include "device/resources/ResourceIds.h"
 #include "device/resources/VestaResources.h"
 #include "device/shell/MainFrm.h"
@@ -29,6 +30,9 @@ BOOL CVestaApp::InitInstance() {
 
     SetRegistryKey(u"Nimbrel");
     LoadStdProfileSettings(0);
+
+    // Reading the visits and intakes asks whether each row's reminder is still pending.
+    ReminderService::InstallLoadCheck();
 
     AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CVestaDoc), RUNTIME_CLASS(CMainFrame),
                                           RUNTIME_CLASS(CVestaView)));
