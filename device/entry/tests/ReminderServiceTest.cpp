@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <unistd.h>
 
@@ -178,4 +180,43 @@ TEST_F(ReminderServiceTest, LoadingClearsTheFlagOfRemindersThatAreGone) {
     EXPECT_EQ(doc.m_visitDoctors.GetAt(2).remind, 0) << "never scheduled";
     EXPECT_EQ(doc.m_takeMedicines.GetAt(0).remind, 0);
     EXPECT_EQ(doc.m_visitDoctors.GetAt(0).before, 3);
+}
+
+// The whole way of a reminder: scheduled by the program, listed and raised by the platform's
+// raiser at its moment, after which the visit reads back without its reminder.
+TEST_F(ReminderServiceTest, ARaisedReminderIsNoLongerPendingAtTheNextStart) {
+    ReminderService::InstallLoadCheck();
+    TVisitDoctor visit = Visit(u"Dr. Brown", DateTime::FromParts(2026, 3, 10, 14, 30, 0));
+    visit.remind = 1;
+    visit.before = 3;
+    {
+        CVestaDoc doc;
+        doc.m_visitDoctors.Append(visit);
+        ASSERT_TRUE(doc.SaveVisitDoctors());
+        ReminderService::SetReminder(visit.GetReminderTitle(), TextOf(visit), visit.date, LeadTimeMinutes(3));
+    }
+    const std::string raiser = HANDHELD_NOTIFY;
+    // No session bus: the raiser prints the reminder instead of showing it.
+    const std::string env = "env -u DBUS_SESSION_BUS_ADDRESS HANDHELD_ROOT='" + root_.string() + "' ";
+    const std::string out = (root_ / "out.txt").string();
+
+    ASSERT_EQ(std::system((env + raiser + " list >" + out).c_str()), 0);
+    std::ifstream listed(out);
+    const std::string list((std::istreambuf_iterator<char>(listed)), {});
+    EXPECT_NE(list.find("2026-03-10T13:30:00"), std::string::npos) << list;
+    EXPECT_NE(list.find("Orvane"), std::string::npos) << list;
+
+    ASSERT_EQ(std::system((env + "HANDHELD_NOW=2026-03-10T13:29:59 " + raiser + " raise-due >" + out + " 2>&1").c_str()), 0);
+    {
+        CVestaDoc doc;
+        doc.OnNewDocument();
+        EXPECT_EQ(doc.m_visitDoctors.GetAt(0).remind, 1) << "not due yet, still pending";
+    }
+    ASSERT_EQ(std::system((env + "HANDHELD_NOW=2026-03-10T13:30:00 " + raiser + " raise-due >" + out + " 2>&1").c_str()), 0);
+    std::ifstream raised(out);
+    const std::string line((std::istreambuf_iterator<char>(raised)), {});
+    EXPECT_NE(line.find("Visit Doctor"), std::string::npos) << line;
+    CVestaDoc doc;
+    doc.OnNewDocument();
+    EXPECT_EQ(doc.m_visitDoctors.GetAt(0).remind, 0);
 }
