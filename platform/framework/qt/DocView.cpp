@@ -41,6 +41,7 @@ BOOL CView::Create(CFrameWnd* frame) {
     QWidget* widget = CreatePanel(frame->m_hWnd->widget);
     HWND hwnd = HWND__::Attach(widget, WindowKind::View, 0xE900, u"view", WS_CHILD);
     SubclassWindow(hwnd);
+    frame_ = frame;
     widget->show();
     return TRUE;
 }

@@ -41,6 +41,7 @@ template <class T> CRuntimeClass* RuntimeClassOf() {
 class CView : public CWnd {
 public:
     CDocument* GetDocument() const { return m_pDocument; }
+    CFrameWnd* GetParentFrame() const { return frame_; }
     // Runs once after the view's window exists and the document is loaded.
     virtual void OnInitialUpdate() {}
     CDocument* m_pDocument = nullptr;
@@ -49,6 +50,9 @@ protected:
     friend class CSingleDocTemplate;
     // Creates the view's window in the frame's client area.
     virtual BOOL Create(CFrameWnd* frame);
+
+private:
+    CFrameWnd* frame_ = nullptr;
 };
 
 // A view laid out by a dialog template.

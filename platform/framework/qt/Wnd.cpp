@@ -170,6 +170,14 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (auto* button = qobject_cast<QAbstractButton*>(hwnd->widget))
             button->setDown(wParam != 0);
         return 0;
+    case WM_LBUTTONDOWN:
+        // A tap sent as a message (not from the pen): a button goes down and takes the
+        // focus, so that the pen's release clicks it.
+        if (auto* button = qobject_cast<QAbstractButton*>(hwnd->widget); button && button->isEnabled()) {
+            button->setDown(true);
+            button->setFocus(Qt::MouseFocusReason);
+        }
+        return 0;
     case WM_GETDLGCODE:
         if (hwnd->kind == WindowKind::Button)
             return DLGC_BUTTON | (((hwnd->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)

@@ -2,12 +2,16 @@
 // modal runs nested in the event loop, message boxes, and the window services.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTimer>
+#include <QWidget>
 
 #include "platform/framework/qt/Controls.h"
 #include "platform/framework/qt/Dialog.h"
 #include "platform/framework/qt/DocView.h"
 #include "platform/framework/qt/Interaction.h"
+#include "platform/framework/qt/WindowImpl.h"
 #include "TestTemplates.h"
 
 using namespace handheld;
@@ -310,6 +314,11 @@ public:
         seen.push_back("up");
         CButton::OnLButtonUp(flags, point);
     }
+    // A double tap presses the button like a single tap.
+    void OnLButtonDblClk(UINT flags, CPoint point) override {
+        seen.push_back("double");
+        SendMessage(WM_LBUTTONDOWN, flags, LPARAM((point.x & 0xFFFF) | (point.y << 16)));
+    }
     void OnEnable(BOOL enable) override {
         seen.push_back(enable ? "enabled" : "disabled");
         CButton::OnEnable(enable);
@@ -328,6 +337,18 @@ TEST_F(FrameworkTest, TapsReachTheBoundWrapperBeforeTheClick) {
     EXPECT_EQ(ui::Tap(rect.left + 5, rect.top + 5), "");
     EXPECT_EQ(button.seen, (std::vector<std::string>{"down", "up"}));
     EXPECT_EQ(Log(), std::vector<std::string>{"button pressed"}) << "default handling still clicks";
+
+    Log().clear();
+    button.seen.clear();
+    QWidget* widget = button.m_hWnd->widget;
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &twice);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+    EXPECT_EQ(button.seen, (std::vector<std::string>{"double", "down", "up"}));
+    EXPECT_EQ(Log(), std::vector<std::string>{"button pressed"}) << "the double tap clicked once";
     button.EnableWindow(FALSE);
     EXPECT_EQ(button.seen.back(), "disabled");
     app.OnAppExit();
