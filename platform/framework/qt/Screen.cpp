@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -231,10 +232,17 @@ int Screen::RunMessageBox(const std::u16string& text, unsigned style) {
     // A box over the client area: caption, icon, text, buttons.
     auto* cover = new QWidget(this);
     cover->setGeometry(0, kBarHeight, kWidth, kClientHeight);
-    auto* box = Bar(cover, ToQColor(GetSysColor(COLOR_BTNFACE)));
+    auto* box = new QFrame(cover);
+    box->setFrameStyle(QFrame::Box | QFrame::Plain);
+    box->setLineWidth(1);
+    QPalette boxPalette = box->palette();
+    boxPalette.setColor(QPalette::Window, ToQColor(GetSysColor(COLOR_BTNFACE)));
+    boxPalette.setColor(QPalette::WindowText, Qt::black);
+    box->setPalette(boxPalette);
+    box->setAutoFillBackground(true);
     box->setObjectName(QStringLiteral("messagebox"));
     auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 6);
+    layout->setContentsMargins(1, 1, 1, 6);
     auto* caption = Bar(box, QColor(0x10, 0x3C, 0x8C));
     auto* captionLayout = new QHBoxLayout(caption);
     captionLayout->setContentsMargins(6, 3, 6, 3);
