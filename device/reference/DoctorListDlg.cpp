@@ -1,0 +1,109 @@
+#include "device/reference/DoctorListDlg.h"
+
+#include "device/reference/ModifyDoctorDlg.h"
+#include "device/resources/ResourceIds.h"
+#include "device/shell/VestaApp.h"
+#include "device/store/VestaDoc.h"
+#include "platform/framework/base/MessageBox.h"
+
+using namespace handheld;
+
+namespace {
+
+CVestaDoc& Document() { return *VestaApp().GetDocument(); }
+int DoctorCount() { return Document().m_doctors.GetCount(); }
+
+}  // namespace
+
+CDoctorListDlg::CDoctorListDlg(CWnd* parent) : Base(IDD_DOCTORLIST, parent) {
+    MapControl(BN_CLICKED, IDC_NEW, &CDoctorListDlg::OnNew);
+    MapControl(BN_CLICKED, IDC_EDIT, &CDoctorListDlg::OnEdit);
+    MapControl(BN_CLICKED, IDC_FIRST, &CDoctorListDlg::OnFirst);
+    MapControl(BN_CLICKED, IDC_PREVIOUS, &CDoctorListDlg::OnPrevious);
+    MapControl(BN_CLICKED, IDC_NEXT, &CDoctorListDlg::OnNext);
+    MapControl(BN_CLICKED, IDC_LAST, &CDoctorListDlg::OnLast);
+}
+
+void CDoctorListDlg::DoDataExchange(CDataExchange* dx) {
+    DDX_Control(dx, IDC_FIRST, m_firstButton);
+    DDX_Control(dx, IDC_PREVIOUS, m_previousButton);
+    DDX_Control(dx, IDC_NEXT, m_nextButton);
+    DDX_Control(dx, IDC_LAST, m_lastButton);
+    DDX_Control(dx, IDC_EDIT, m_editButton);
+    DDX_Control(dx, IDC_NEW, m_newButton);
+    DDX_Text(dx, IDC_NAME, m_name);
+    DDX_Text(dx, IDC_DOCTORTYPE, m_type);
+    DDX_Text(dx, IDC_ADDRESS, m_address);
+    DDX_Text(dx, IDC_PHONE, m_phone);
+    DDX_Text(dx, IDC_CELLULAR, m_cellular);
+    DDX_Text(dx, IDC_NOTES, m_notes);
+}
+
+BOOL CDoctorListDlg::OnInitDialog() {
+    Base::OnInitDialog();
+    OnFirst();
+    return TRUE;
+}
+
+void CDoctorListDlg::ShowCurrent() {
+    if (m_current < 0) {
+        m_name.clear();
+        m_type.clear();
+        m_address.clear();
+        m_phone.clear();
+        m_cellular.clear();
+        m_notes = LoadString(IDS_TAP_NEW_DOCTOR);
+    } else {
+        const TDoctor& doctor = Document().m_doctors.GetAt(m_current);
+        m_name = doctor.name;
+        m_type = doctor.type;
+        m_address = doctor.address;
+        m_phone = doctor.phone;
+        m_cellular = doctor.cellular;
+        m_notes = doctor.notes;
+    }
+    UpdateData(FALSE);
+}
+
+// Moves stop at either end of the table; none wraps round to the other end.
+void CDoctorListDlg::OnFirst() {
+    m_current = DoctorCount() > 0 ? 0 : -1;
+    ShowCurrent();
+}
+
+void CDoctorListDlg::OnPrevious() {
+    if (DoctorCount() > 0 && m_current - 1 >= 0) {
+        --m_current;
+        ShowCurrent();
+    }
+}
+
+void CDoctorListDlg::OnNext() {
+    if (DoctorCount() > 0 && m_current + 1 < DoctorCount()) {
+        ++m_current;
+        ShowCurrent();
+    }
+}
+
+void CDoctorListDlg::OnLast() {
+    if (DoctorCount() > 0) {
+        m_current = DoctorCount() - 1;
+        ShowCurrent();
+    }
+}
+
+void CDoctorListDlg::OnNew() {
+    CModifyDoctorDlg editor(this);
+    if (editor.DoModal() == IDOK)
+        OnLast();  // the new doctor is the last row
+}
+
+void CDoctorListDlg::OnEdit() {
+    if (m_current < 0)
+        return;  // no doctor shown: nothing to change
+    CModifyDoctorDlg editor(this);
+    editor.m_editMode = true;
+    editor.m_editedIndex = m_current;
+    if (editor.DoModal() == IDOK)
+        ShowCurrent();
+}

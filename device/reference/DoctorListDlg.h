@@ -1,0 +1,48 @@
+#pragma once
+// The Doctor List dialog: shows one doctor at a time, read-only, with buttons to move to the
+// first, previous, next and last doctor, and to add a doctor or change the one shown.
+
+#include <string>
+
+#include "platform/framework/qt/Controls.h"
+#include "platform/framework/qt/Dialog.h"
+
+class CDoctorListDlg : public handheld::CDialog {
+public:
+    using Base = handheld::CDialog;
+    using Button = handheld::CButton;
+
+    explicit CDoctorListDlg(handheld::CWnd* parent = nullptr);
+
+    // The row shown, or -1 while the table is empty.
+    int CurrentIndex() const { return m_current; }
+
+protected:
+    handheld::BOOL OnInitDialog() override;
+    void DoDataExchange(handheld::CDataExchange* dx) override;
+
+private:
+    void OnNew();
+    void OnEdit();
+    void OnFirst();
+    void OnPrevious();
+    void OnNext();
+    void OnLast();
+    void ShowCurrent();
+
+    int m_current = -1;
+
+    Button m_firstButton;
+    Button m_previousButton;
+    Button m_nextButton;
+    Button m_lastButton;
+    Button m_editButton;
+    Button m_newButton;
+
+    std::u16string m_name;
+    std::u16string m_type;
+    std::u16string m_address;
+    std::u16string m_phone;
+    std::u16string m_cellular;
+    std::u16string m_notes;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// The Modify Doctor dialog: enters a new doctor, or changes one, and has the doctors table
+// written before it closes with OK.
+
+#include <string>
+
+#include "device/store/Records.h"
+#include "platform/framework/qt/Controls.h"
+#include "platform/framework/qt/Dialog.h"
+
+class CModifyDoctorDlg : public handheld::CDialog {
+public:
+    using Base = handheld::CDialog;
+    using Button = handheld::CButton;
+
+    explicit CModifyDoctorDlg(handheld::CWnd* parent = nullptr);
+
+    // Set by the caller to change the doctor at m_editedIndex instead of adding one.
+    bool m_editMode = false;
+    int m_editedIndex = 0;
+
+protected:
+    handheld::BOOL OnInitDialog() override;
+    // The dialog's OK command (the title bar's ok): the template has no Save button.
+    void OnOK() override;
+    void DoDataExchange(handheld::CDataExchange* dx) override;
+
+private:
+    TDoctor BuildDoctor() const;
+    // Changes the table (a new last row, or the edited row in place) and writes it; undoes
+    // the change when the write fails.
+    bool StoreDoctor(const TDoctor& doctor);
+
+    TDoctor m_workingCopy;  // the edited row as it was: the undo copy
+
+    Button m_cancelButton;
+    handheld::CComboBox m_typeCombo;
+
+    std::u16string m_name;
+    std::u16string m_address;
+    std::u16string m_phone;
+    std::u16string m_cellular;
+    std::u16string m_notes;
+};
