@@ -18,9 +18,9 @@ CVestaDoc& Document() { return *VestaApp().GetDocument(); }
 }  // namespace
 
 CVisitDoctorDlg::CVisitDoctorDlg(CWnd* parent)
-    : Base(IDD_VISITDOCTOR, parent), m_date(DateTime::Now()), m_time(m_date) {}
+    : CBackgroundDlg(IDD_VISITDOCTOR, parent), m_date(DateTime::Now()), m_time(m_date) {}
 
-UINT CVisitDoctorDlg::GetBackgroundBitmapId() const { return IDB_VISITDOCTOR; }
+UINT CVisitDoctorDlg::GetBackgroundBitmapId() { return IDB_VISITDOCTOR; }
 
 void CVisitDoctorDlg::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, IDOK, m_saveButton);
@@ -36,7 +36,7 @@ void CVisitDoctorDlg::DoDataExchange(CDataExchange* dx) {
 
 BOOL CVisitDoctorDlg::OnInitDialog() {
     m_bFullScreen = FALSE;
-    Base::OnInitDialog();  // the template fills the lead times
+    CBackgroundDlg::OnInitDialog();  // the template fills the lead times
     ShowDoneButton(FALSE);
 
     // Doctors in table order, so that entry i is row i.

@@ -5,20 +5,18 @@
 #include <cstdint>
 #include <string>
 
+#include "device/shell/base/BackgroundDlg.h"
+#include "device/shell/base/StyledButton.h"
 #include "device/store/Records.h"
 #include "platform/framework/qt/Controls.h"
-#include "platform/framework/qt/Dialog.h"
 #include "platform/ole/DateTime.h"
 
-class CVisitDoctorDlg : public handheld::CDialog {
+class CVisitDoctorDlg : public CBackgroundDlg {
 public:
-    using Base = handheld::CDialog;
-    using Button = handheld::CButton;
-
     explicit CVisitDoctorDlg(handheld::CWnd* parent = nullptr);
 
     // The dialog's picture, stretched behind the controls.
-    handheld::UINT GetBackgroundBitmapId() const;
+    handheld::UINT GetBackgroundBitmapId() override;
 
     // Set by the caller to change the stored visit at m_editedIndex instead of adding one.
     bool m_editMode = false;
@@ -37,8 +35,8 @@ private:
 
     TVisitDoctor m_workingCopy;  // the edited row as it was: the undo copy
 
-    Button m_saveButton;
-    Button m_cancelButton;
+    CStyledButton m_saveButton;
+    CStyledButton m_cancelButton;
     handheld::CComboBox m_doctorCombo;
 
     handheld::DateTime m_date;

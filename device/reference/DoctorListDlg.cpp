@@ -15,7 +15,7 @@ int DoctorCount() { return Document().m_doctors.GetCount(); }
 
 }  // namespace
 
-CDoctorListDlg::CDoctorListDlg(CWnd* parent) : Base(IDD_DOCTORLIST, parent) {
+CDoctorListDlg::CDoctorListDlg(CWnd* parent) : CBackgroundDlg(IDD_DOCTORLIST, parent) {
     MapControl(BN_CLICKED, IDC_NEW, &CDoctorListDlg::OnNew);
     MapControl(BN_CLICKED, IDC_EDIT, &CDoctorListDlg::OnEdit);
     MapControl(BN_CLICKED, IDC_FIRST, &CDoctorListDlg::OnFirst);
@@ -40,7 +40,13 @@ void CDoctorListDlg::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CDoctorListDlg::OnInitDialog() {
-    Base::OnInitDialog();
+    CBackgroundDlg::OnInitDialog();
+    m_firstButton.SetIcon(IDI_FIRST, 16, 16);
+    m_previousButton.SetIcon(IDI_PREVIOUS, 16, 16);
+    m_nextButton.SetIcon(IDI_NEXT, 16, 16);
+    m_lastButton.SetIcon(IDI_LAST, 16, 16);
+    m_newButton.SetIcon(IDI_NEW, 16, 16);
+    m_editButton.SetIcon(IDI_EDIT, 16, 16);
     OnFirst();
     return TRUE;
 }

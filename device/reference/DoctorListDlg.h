@@ -4,14 +4,11 @@
 
 #include <string>
 
-#include "platform/framework/qt/Controls.h"
-#include "platform/framework/qt/Dialog.h"
+#include "device/shell/base/BackgroundDlg.h"
+#include "device/shell/base/StyledButton.h"
 
-class CDoctorListDlg : public handheld::CDialog {
+class CDoctorListDlg : public CBackgroundDlg {
 public:
-    using Base = handheld::CDialog;
-    using Button = handheld::CButton;
-
     explicit CDoctorListDlg(handheld::CWnd* parent = nullptr);
 
     // The row shown, or -1 while the table is empty.
@@ -32,12 +29,12 @@ private:
 
     int m_current = -1;
 
-    Button m_firstButton;
-    Button m_previousButton;
-    Button m_nextButton;
-    Button m_lastButton;
-    Button m_editButton;
-    Button m_newButton;
+    CStyledButton m_firstButton;
+    CStyledButton m_previousButton;
+    CStyledButton m_nextButton;
+    CStyledButton m_lastButton;
+    CStyledButton m_editButton;
+    CStyledButton m_newButton;
 
     std::u16string m_name;
     std::u16string m_type;

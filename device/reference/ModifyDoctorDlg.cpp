@@ -13,7 +13,7 @@ CVestaDoc& Document() { return *VestaApp().GetDocument(); }
 
 }  // namespace
 
-CModifyDoctorDlg::CModifyDoctorDlg(CWnd* parent) : Base(IDD_MODIFYDOCTOR, parent) {}
+CModifyDoctorDlg::CModifyDoctorDlg(CWnd* parent) : CBackgroundDlg(IDD_MODIFYDOCTOR, parent) {}
 
 void CModifyDoctorDlg::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, IDCANCEL, m_cancelButton);
@@ -26,7 +26,7 @@ void CModifyDoctorDlg::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CModifyDoctorDlg::OnInitDialog() {
-    Base::OnInitDialog();
+    CBackgroundDlg::OnInitDialog();
 
     // The combo sorts the types itself.
     const auto& types = Document().m_doctorTypes;

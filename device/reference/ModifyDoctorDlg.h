@@ -4,15 +4,13 @@
 
 #include <string>
 
+#include "device/shell/base/BackgroundDlg.h"
+#include "device/shell/base/StyledButton.h"
 #include "device/store/Records.h"
 #include "platform/framework/qt/Controls.h"
-#include "platform/framework/qt/Dialog.h"
 
-class CModifyDoctorDlg : public handheld::CDialog {
+class CModifyDoctorDlg : public CBackgroundDlg {
 public:
-    using Base = handheld::CDialog;
-    using Button = handheld::CButton;
-
     explicit CModifyDoctorDlg(handheld::CWnd* parent = nullptr);
 
     // Set by the caller to change the doctor at m_editedIndex instead of adding one.
@@ -33,7 +31,7 @@ private:
 
     TDoctor m_workingCopy;  // the edited row as it was: the undo copy
 
-    Button m_cancelButton;
+    CStyledButton m_cancelButton;
     handheld::CComboBox m_typeCombo;
 
     std::u16string m_name;
