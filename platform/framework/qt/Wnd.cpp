@@ -503,7 +503,7 @@ BOOL CWnd::SubclassWindow(HWND hwnd) {
         return FALSE;
     m_hWnd = hwnd;
     hwnd->bound = this;
-    hwnd->temporary.reset();
+    // A temporary wrapper handed out earlier stays valid until the window goes.
     PreSubclassWindow();
     return TRUE;
 }
