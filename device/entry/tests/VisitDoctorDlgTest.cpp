@@ -153,6 +153,13 @@ protected:
         return pending;
     }
 
+    static TVisitDoctor Visit(const char16_t* doctor, DateTime moment) {
+        TVisitDoctor visit;
+        visit.doctor = doctor;
+        visit.date = moment;
+        return visit;
+    }
+
     static std::u16string Describe(const TVisitDoctor& v) {
         return v.date.Format() + u"|" + v.doctor + u"|" + v.notes + u"|" + std::u16string(1, u'0' + v.remind) +
                u"|" + std::u16string(1, u'0' + v.before);
@@ -200,6 +207,16 @@ TEST_F(VisitDoctorDlgTest, ANewVisitOpensWithTheFirstDoctorOfTheTableAndNoRemind
     EXPECT_EQ(doc->m_visitDoctors.GetCount(), 0);
     EXPECT_FALSE(fs::exists(VisitsFile())) << "Cancel writes nothing";
     EXPECT_EQ(Pending().size(), 1u) << "Cancel touches no reminder";
+
+    // Saved untouched, the visit is at the current moment with the first doctor.
+    setenv("HANDHELD_NOW", "2026-03-01T09:30:15", 1);
+    const auto saved = Save({});
+    unsetenv("HANDHELD_NOW");
+    ASSERT_EQ(saved, IDOK);
+    ASSERT_EQ(doc->m_visitDoctors.GetCount(), 1);
+    EXPECT_EQ(Describe(doc->m_visitDoctors.GetAt(0)),
+              Describe(Visit(u"Dr Zed", DateTime::FromParts(2026, 3, 1, 9, 30, 15))));
+    EXPECT_EQ(Pending().size(), 1u);
 }
 
 TEST_F(VisitDoctorDlgTest, EditingSelectsTheStoredDoctorIgnoringCaseOrElseTheFirst) {
