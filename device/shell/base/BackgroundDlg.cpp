@@ -24,6 +24,7 @@ bool IsPictureStatic(DWORD style) {
     return (style & SS_ICON) == SS_ICON || (style & SS_BITMAP) == SS_BITMAP;
 }
 
+// Class names compare without regard to case, as the platform compares them.
 bool IsStaticClass(HWND hwnd) {
     char16_t name[260] = {};
     int length = GetClassName(hwnd, name, 260);
