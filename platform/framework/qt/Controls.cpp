@@ -82,21 +82,21 @@ static LPARAM PointParam(QMouseEvent* event) {
 
 template <class Base> void Hooked<Base>::mousePressEvent(QMouseEvent* event) {
     HWND hwnd = HWND__::Of(this);
-    if (!hwnd)
+    if (!hwnd || hwnd->destroyed)
         return Base::mousePressEvent(event);
     hwnd->Deliver(WM_LBUTTONDOWN, MK_LBUTTON, PointParam(event), [this, event] { Base::mousePressEvent(event); });
 }
 
 template <class Base> void Hooked<Base>::mouseReleaseEvent(QMouseEvent* event) {
     HWND hwnd = HWND__::Of(this);
-    if (!hwnd)
+    if (!hwnd || hwnd->destroyed)
         return Base::mouseReleaseEvent(event);
     hwnd->Deliver(WM_LBUTTONUP, 0, PointParam(event), [this, event] { Base::mouseReleaseEvent(event); });
 }
 
 template <class Base> void Hooked<Base>::mouseDoubleClickEvent(QMouseEvent* event) {
     HWND hwnd = HWND__::Of(this);
-    if (!hwnd)
+    if (!hwnd || hwnd->destroyed)
         return Base::mouseDoubleClickEvent(event);
     hwnd->Deliver(WM_LBUTTONDBLCLK, MK_LBUTTON, PointParam(event),
                   [this, event] { Base::mouseDoubleClickEvent(event); });
@@ -104,14 +104,14 @@ template <class Base> void Hooked<Base>::mouseDoubleClickEvent(QMouseEvent* even
 
 template <class Base> void Hooked<Base>::changeEvent(QEvent* event) {
     HWND hwnd = HWND__::Of(this);
-    if (!hwnd || event->type() != QEvent::EnabledChange)
+    if (!hwnd || hwnd->destroyed || event->type() != QEvent::EnabledChange)
         return Base::changeEvent(event);
     hwnd->Deliver(WM_ENABLE, this->isEnabled() ? 1 : 0, 0, [this, event] { Base::changeEvent(event); });
 }
 
 template <class Base> void Hooked<Base>::keyPressEvent(QKeyEvent* event) {
     HWND hwnd = HWND__::Of(this);
-    if (hwnd && hwnd->kind == WindowKind::Dialog) {
+    if (hwnd && !hwnd->destroyed && hwnd->kind == WindowKind::Dialog) {
         int key = event->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
             SendMessage(hwnd, WM_COMMAND, key == Qt::Key_Escape ? IDCANCEL : IDOK, 0);

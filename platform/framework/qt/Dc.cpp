@@ -1,4 +1,6 @@
 // Device contexts, bitmaps and icons over QPainter.
+#include <algorithm>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImageReader>
@@ -409,9 +411,27 @@ HICON LoadIconResource(UINT id, int width, int height) {
         return nullptr;
     qreal ratio = ScreenRatio();
     QSize pixels(qRound(width * ratio), qRound(height * ratio));
+    // An icon file holds the picture at several sizes: take the smallest one that is at least
+    // as large as asked for (else the largest), so that scaling only ever shrinks it.
     QImageReader reader(QString::fromStdString(file));
-    reader.setScaledSize(pixels);
-    QImage image = reader.read();
+    int best = -1;
+    QSize bestSize;
+    for (int i = 0; i < std::max(1, reader.imageCount()); ++i) {
+        if (i > 0 && !reader.jumpToImage(i))
+            break;
+        const QSize size = reader.size();
+        const bool bigEnough = size.width() >= pixels.width() && size.height() >= pixels.height();
+        const bool bestBigEnough = bestSize.width() >= pixels.width() && bestSize.height() >= pixels.height();
+        if (best < 0 || (bigEnough && (!bestBigEnough || size.width() < bestSize.width())) ||
+            (!bigEnough && !bestBigEnough && size.width() > bestSize.width())) {
+            best = i;
+            bestSize = size;
+        }
+    }
+    QImageReader chosen(QString::fromStdString(file));
+    if (best > 0)
+        chosen.jumpToImage(best);
+    QImage image = chosen.read();
     if (image.isNull())
         return nullptr;
     if (image.size() != pixels)

@@ -1,7 +1,8 @@
 // Look-up of the program's resources by id.
 #include "platform/framework/qt/Resources.h"
 
-#include <filesystem>
+#include <QFileInfo>
+#include <QString>
 
 #include "platform/framework/base/MessageBox.h"
 
@@ -56,10 +57,10 @@ std::string FindImageFile(const std::string& fileName) {
     // A name without an extension may be any of the formats the platform reads.
     for (const std::string& folder : ImageFolders()) {
         for (const char* extension : {"", ".png", ".svg", ".bmp"}) {
-            std::error_code error;
-            std::filesystem::path candidate = std::filesystem::path(folder) / (fileName + extension);
-            if (std::filesystem::is_regular_file(candidate, error))
-                return candidate.string();
+            // Folders may be Qt resource paths (":/..."), so Qt looks the file up.
+            const std::string candidate = folder + "/" + fileName + extension;
+            if (QFileInfo(QString::fromStdString(candidate)).isFile())
+                return candidate;
         }
     }
     return {};

@@ -94,7 +94,8 @@ struct ResourceSet {
 // Installs the program's resources (not copied: the set must outlive the program) and
 // connects the string table to LoadString and AfxMessageBox.
 void AfxSetResources(const ResourceSet* resources);
-// A folder searched for the files of pictures and icons (the first match wins).
+// A folder searched for the files of pictures and icons (the first match wins); a Qt resource
+// path such as ":/images" works too.
 void AfxAddImageFolder(const std::string& folder);
 
 const DialogTemplate* FindDialogTemplate(UINT id);

@@ -131,6 +131,11 @@ void DestroyWindowTree(HWND hwnd) {
     }
     hwnd->destroyed = true;
     hwnd->Deliver(WM_DESTROY, 0, 0, {});
+    // From now on the window has no wrapper; its widget goes when the event loop next runs.
+    if (hwnd->bound) {
+        hwnd->bound->m_hWnd = nullptr;
+        hwnd->bound = nullptr;
+    }
 }
 
 // --- Win32-style functions -------------------------------------------------------------
@@ -521,9 +526,11 @@ BOOL CWnd::DestroyWindow() {
         return FALSE;
     HWND hwnd = m_hWnd;
     DestroyWindowTree(hwnd);
-    QWidget* widget = hwnd->widget;
     UnsubclassWindow();
-    delete widget;
+    // The widget (and with it the records of the window and its children) is deleted later:
+    // the window may be destroyed from inside one of its own messages.
+    hwnd->widget->hide();
+    hwnd->widget->deleteLater();
     return TRUE;
 }
 
