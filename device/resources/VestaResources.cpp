@@ -275,20 +275,21 @@ const std::vector<StringResource>& Strings() {
     return strings;
 }
 
-// Files in the program's image folders; the extension is looked up (.png, .svg, .bmp).
+// The pictures and icons, built into the program (see CMakeLists.txt) under VestaImageFolder.
 const std::vector<ImageResource>& Bitmaps() {
     static const std::vector<ImageResource> bitmaps = {
-        {IDB_TAKEMEDICINE, "bitmap-141"}, {IDB_VISITDOCTOR, "bitmap-150"}, {IDB_MEASURELIST, "bitmap-152"},
-        {IDB_MEDICATIONLIST, "bitmap-153"}, {IDB_BLOODPRESSURE, "bitmap-154"}, {IDB_CHECKTEMPERATURE, "bitmap-155"},
+        {IDB_TAKEMEDICINE, "bitmaps/141.bmp"},  {IDB_VISITDOCTOR, "bitmaps/150.bmp"},
+        {IDB_MEASURELIST, "bitmaps/152.bmp"},   {IDB_MEDICATIONLIST, "bitmaps/153.bmp"},
+        {IDB_BLOODPRESSURE, "bitmaps/154.bmp"}, {IDB_CHECKTEMPERATURE, "bitmaps/155.bmp"},
     };
     return bitmaps;
 }
 
 const std::vector<ImageResource>& Icons() {
     static const std::vector<ImageResource> icons = {
-        {IDR_MAINFRAME, "icon-128"}, {IDI_HERONWAY, "icon-140"}, {IDI_PREVIOUS, "icon-144"},
-        {IDI_FIRST, "icon-145"}, {IDI_LAST, "icon-146"}, {IDI_NEXT, "icon-147"},
-        {IDI_EDIT, "icon-148"}, {IDI_NEW, "icon-149"},
+        {IDR_MAINFRAME, "icons/128.ico"}, {IDI_HERONWAY, "icons/140.ico"}, {IDI_PREVIOUS, "icons/144.ico"},
+        {IDI_FIRST, "icons/145.ico"},     {IDI_LAST, "icons/146.ico"},     {IDI_NEXT, "icons/147.ico"},
+        {IDI_EDIT, "icons/148.ico"},      {IDI_NEW, "icons/149.ico"},
     };
     return icons;
 }
@@ -300,4 +301,4 @@ const ResourceSet& VestaResources() {
     return set;
 }
 
-const char* VestaImageFolder() { return VESTA_IMAGE_FOLDER; }
+const char* VestaImageFolder() { return ":/vesta"; }
