@@ -128,6 +128,10 @@ TEST_F(DrawingTest, IconsLoadAtExactlyTheRequestedSize) {
     EXPECT_EQ(canvas.dc.GetPixel(52, 52), kBlack);
     DestroyIcon(icon);
     EXPECT_EQ(LoadIconResource(141, 16, 16), nullptr) << "an unknown icon loads as nothing";
+
+    // Folders built into the program are searched like host folders.
+    AfxAddImageFolder(":/qt-project.org/styles/commonstyle/images");
+    EXPECT_NE(FindImageFile("standardbutton-yes-32"), "");
     AfxSetResources(&TestResources());
 }
 
