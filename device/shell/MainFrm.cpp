@@ -1,20 +1,42 @@
 #include "device/shell/MainFrm.h"
 
+#include "device/entry/VisitDoctorDlg.h"
+#include "device/reference/DoctorListDlg.h"
 #include "device/resources/ResourceIds.h"
+#include "device/shell/VestaApp.h"
+#include "device/shell/VestaView.h"
+#include "device/store/VestaDoc.h"
+#include "platform/framework/base/MessageBox.h"
 
 using namespace handheld;
 
+namespace {
+
+CVestaDoc& Document() { return *VestaApp().GetDocument(); }
+
+}  // namespace
+
 CMainFrame::CMainFrame() {
-    // Fixed availability: this edition offers only the doctor-visit part of the program.
+    // Fixed availability: this edition offers only the doctor-visit part of the program. The
+    // view answers first for the four report commands.
     MapUpdateCommandUI(ID_FEATURES_CHECKBLOODPRESSURE, &CMainFrame::OnUpdateUnavailable);
+    MapCommand(ID_FEATURES_CHECKBLOODPRESSURE, &CMainFrame::OnCheckBloodPressure);
     MapUpdateCommandUI(ID_FEATURES_CHECKTEMPERATURE, &CMainFrame::OnUpdateUnavailable);
+    MapCommand(ID_FEATURES_CHECKTEMPERATURE, &CMainFrame::OnCheckTemperature);
     MapUpdateCommandUI(ID_FEATURES_VISITDOCTOR, &CMainFrame::OnUpdateAvailable);
+    MapCommand(ID_FEATURES_VISITDOCTOR, &CMainFrame::OnVisitDoctor);
     MapUpdateCommandUI(ID_FEATURES_TAKEMEDICATION, &CMainFrame::OnUpdateUnavailable);
+    MapCommand(ID_FEATURES_TAKEMEDICATION, &CMainFrame::OnTakeMedication);
     MapUpdateCommandUI(ID_REPORTS_VIEWBLOODPRESSURE, &CMainFrame::OnUpdateUnavailable);
+    MapCommand(ID_REPORTS_VIEWBLOODPRESSURE, &CMainFrame::OnViewBloodPressure);
     MapUpdateCommandUI(ID_REPORTS_VIEWTEMPERATURE, &CMainFrame::OnUpdateUnavailable);
+    MapCommand(ID_REPORTS_VIEWTEMPERATURE, &CMainFrame::OnViewTemperature);
     MapUpdateCommandUI(ID_DATABASE_DOCTORS, &CMainFrame::OnUpdateAvailable);
+    MapCommand(ID_DATABASE_DOCTORS, &CMainFrame::OnDoctors);
     MapUpdateCommandUI(ID_DATABASE_MEDICATIONS, &CMainFrame::OnUpdateUnavailable);
+    MapCommand(ID_DATABASE_MEDICATIONS, &CMainFrame::OnMedications);
     MapUpdateCommandUI(ID_DATABASE_MEASURES, &CMainFrame::OnUpdateUnavailable);
+    MapCommand(ID_DATABASE_MEASURES, &CMainFrame::OnMeasures);
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -22,7 +44,8 @@ CMainFrame::~CMainFrame() = default;
 int CMainFrame::OnCreate(CREATESTRUCT* cs) {
     if (CFrameWnd::OnCreate(cs) == -1)
         return -1;
-    if (!commandBar.Create(this) || !commandBar.InsertMenuBar(IDR_MAINFRAME) || !commandBar.AddAdornments(0))
+    if (!commandBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM, AFX_IDW_COMMANDBAR) ||
+        !commandBar.InsertMenuBar(IDR_MAINFRAME) || !commandBar.AddAdornments(0))
         return -1;
     commandBar.SetBarStyle(commandBar.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_FIXED);
     return 0;
@@ -32,3 +55,48 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) { return CFrameWnd::PreCreate
 
 void CMainFrame::OnUpdateAvailable(CCmdUI* cmdUI) { cmdUI->Enable(TRUE); }
 void CMainFrame::OnUpdateUnavailable(CCmdUI* cmdUI) { cmdUI->Enable(FALSE); }
+
+void CMainFrame::RefreshDiaryReport() {
+    auto* view = dynamic_cast<CVestaView*>(GetActiveView());
+    if (!view)
+        return;
+    const int mode = view->GetReportMode();
+    if (mode == kBloodPressureReport || mode == kTemperatureReport)
+        view->BuildReport(mode);
+}
+
+// The blood-pressure and temperature entry dialogs are not part of the program yet; once
+// they are, a reading saved with OK calls RefreshDiaryReport.
+void CMainFrame::OnCheckBloodPressure() {}
+void CMainFrame::OnCheckTemperature() {}
+
+void CMainFrame::OnVisitDoctor() {
+    if (Document().m_doctors.GetCount() == 0) {
+        AfxMessageBox(IDS_DEFINE_DOCTORS_FIRST, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    // A new visit is listed the next time the appointments report is built.
+    CVisitDoctorDlg dialog;
+    dialog.DoModal();
+}
+
+void CMainFrame::OnTakeMedication() {
+    if (Document().m_medicines.GetCount() == 0) {
+        AfxMessageBox(IDS_DEFINE_MEDICATIONS_FIRST, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    // The medication-intake dialog is not part of the program yet.
+}
+
+// The view runs the report commands; these are never reached.
+void CMainFrame::OnViewBloodPressure() {}
+void CMainFrame::OnViewTemperature() {}
+
+void CMainFrame::OnDoctors() {
+    CDoctorListDlg dialog;
+    dialog.DoModal();
+}
+
+// The medication and measure list dialogs are not part of the program yet.
+void CMainFrame::OnMedications() {}
+void CMainFrame::OnMeasures() {}

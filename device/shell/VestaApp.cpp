@@ -3,6 +3,7 @@
 #include "device/entry/ReminderService.h"
 #include "device/resources/ResourceIds.h"
 #include "device/resources/VestaResources.h"
+#include "device/shell/AboutDlg.h"
 #include "device/shell/MainFrm.h"
 #include "device/shell/VestaView.h"
 #include "device/store/VestaDoc.h"
@@ -48,6 +49,6 @@ BOOL CVestaApp::InitInstance() {
 }
 
 void CVestaApp::OnAppAbout() {
-    CDialog about(IDD_ABOUTBOX);
+    CAboutDlg about;
     about.DoModal();
 }

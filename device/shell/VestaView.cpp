@@ -1,16 +1,45 @@
 #include "device/shell/VestaView.h"
 
+#include "device/entry/VisitDoctorDlg.h"
 #include "device/resources/ResourceIds.h"
+#include "device/shell/MainFrm.h"
+#include "device/shell/MessageWatch.h"
 #include "device/store/VestaDoc.h"
+#include "platform/framework/base/MessageBox.h"
+#include "platform/framework/qt/Dc.h"
 #include "platform/framework/qt/Dialog.h"
 
 using namespace handheld;
 
+namespace {
+
+constexpr int kDateColumnWidth = 100;
+constexpr int kValueColumnWidth = 150;
+// Gap between the list and the buttons under it.
+constexpr int kListGap = 5;
+constexpr int kNewAppointmentIconSize = 48;
+
+const std::u16string kCannotBeSaved = u"Data cannot be saved.";
+
+}  // namespace
+
 CVestaView::CVestaView() : CFormView(IDD_VESTA_FORM) {
     MapUpdateCommandUI(ID_REPORTS_VIEWBLOODPRESSURE, &CVestaView::OnUpdateUnavailable);
+    MapCommand(ID_REPORTS_VIEWBLOODPRESSURE, &CVestaView::OnViewBloodPressure);
     MapUpdateCommandUI(ID_REPORTS_VIEWTEMPERATURE, &CVestaView::OnUpdateUnavailable);
+    MapCommand(ID_REPORTS_VIEWTEMPERATURE, &CVestaView::OnViewTemperature);
+    MapControl(BN_CLICKED, IDC_CLOSE, &CVestaView::OnClose);
+    MapControl(BN_CLICKED, IDC_EDIT, &CVestaView::OnEdit);
+    MapControl(BN_CLICKED, IDC_DELETE, &CVestaView::OnDelete);
     MapUpdateCommandUI(ID_REPORTS_VIEWAPPOINTMENTS, &CVestaView::OnUpdateAvailable);
+    MapCommand(ID_REPORTS_VIEWAPPOINTMENTS, &CVestaView::OnViewAppointments);
     MapUpdateCommandUI(ID_REPORTS_MEDICATIONSCHEDULE, &CVestaView::OnUpdateUnavailable);
+    MapCommand(ID_REPORTS_MEDICATIONSCHEDULE, &CVestaView::OnMedicationSchedule);
+    MapNotify(LVN_COLUMNCLICK, IDC_REPORTLIST, &CVestaView::OnColumnClick);
+    MapControl(BN_CLICKED, IDC_CHECKBLOODPRESSURE, &CVestaView::OnSwitchedOffFeature);
+    MapControl(BN_CLICKED, IDC_CHECKTEMPERATURE, &CVestaView::OnSwitchedOffFeature);
+    MapControl(BN_CLICKED, IDC_TAKEMEDICATION, &CVestaView::OnSwitchedOffFeature);
+    MapControl(BN_CLICKED, IDC_NEWAPPOINTMENT, &CVestaView::OnNewAppointment);
 }
 
 CVestaView::~CVestaView() = default;
@@ -23,13 +52,170 @@ void CVestaView::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, IDC_DELETE, deleteButton);
     DDX_Control(dx, IDC_CLOSE, closeButton);
     DDX_Control(dx, IDC_REPORTLIST, reportList);
+    DDX_Control(dx, IDC_CHECKBLOODPRESSURE, checkBloodPressureButton);
+    DDX_Control(dx, IDC_CHECKTEMPERATURE, checkTemperatureButton);
+    DDX_Control(dx, IDC_TAKEMEDICATION, takeMedicationButton);
     DDX_Control(dx, IDC_NEWAPPOINTMENT, newAppointmentButton);
 }
 
 void CVestaView::OnInitialUpdate() {
     CFormView::OnInitialUpdate();
     reportList.SetExtendedStyle(reportList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    ShowReportScreen(false);
+
+    sortState.sortAscending = 1;
+    sortState.sortColumn = 0;
+    sortState.view = this;
+
+    // The list covers the upper part of the form, down to just above the buttons.
+    CRect client;
+    GetClientRect(&client);
+    CRect edit;
+    editButton.GetWindowRect(&edit);
+    ScreenToClient(&edit);
+    reportList.MoveWindow(0, 0, client.Width(), edit.top - kListGap);
+
+    newAppointmentButton.SetIcon(IDI_HERONWAY, kNewAppointmentIconSize, kNewAppointmentIconSize);
+}
+
+BOOL CVestaView::OnEraseBkgnd(CDC* dc) {
+    CRect client;
+    GetClientRect(&client);
+    dc->FillSolidRect(&client, GetSysColor(COLOR_BTNFACE));
+    return TRUE;
 }
 
 void CVestaView::OnUpdateAvailable(CCmdUI* cmdUI) { cmdUI->Enable(TRUE); }
 void CVestaView::OnUpdateUnavailable(CCmdUI* cmdUI) { cmdUI->Enable(FALSE); }
+
+void CVestaView::OnViewBloodPressure() { ShowReport(kBloodPressureReport, IDS_NO_BLOOD_PRESSURE); }
+void CVestaView::OnViewTemperature() { ShowReport(kTemperatureReport, IDS_NO_TEMPERATURE); }
+void CVestaView::OnViewAppointments() { ShowReport(kAppointmentReport, IDS_NO_APPOINTMENTS); }
+void CVestaView::OnMedicationSchedule() { ShowReport(kMedicationReport, IDS_NO_MEDICATIONS_TO_TAKE); }
+
+void CVestaView::ShowReport(int mode, UINT emptyMessage) {
+    if (ReportRowCount(*GetDocument(), mode) == 0) {
+        AfxMessageBox(emptyMessage, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    BuildReport(mode);
+}
+
+void CVestaView::ShowReportScreen(bool report) {
+    const int reportShow = report ? SW_SHOWNORMAL : SW_HIDE;
+    reportList.ShowWindow(reportShow);
+    editButton.ShowWindow(reportShow);
+    deleteButton.ShowWindow(reportShow);
+    closeButton.ShowWindow(reportShow);
+    newAppointmentButton.ShowWindow(report ? SW_HIDE : SW_SHOWNORMAL);
+    // The list lies over the three switched-off picture buttons. The window layer stacks
+    // controls made later above earlier ones, so the buttons would show through the list and
+    // take the taps meant for its rows: they step aside while a report is on screen.
+    const int pictureShow = report ? SW_HIDE : SW_SHOWNORMAL;
+    checkBloodPressureButton.ShowWindow(pictureShow);
+    checkTemperatureButton.ShowWindow(pictureShow);
+    takeMedicationButton.ShowWindow(pictureShow);
+}
+
+void CVestaView::BuildReport(int mode) {
+    if (!IsReport(mode))
+        return;
+    reportMode = mode;
+    ShowReportScreen(true);
+
+    reportList.DeleteAllItems();
+    while (reportList.DeleteColumn(0)) {
+    }
+    reportList.InsertColumn(0, u"Date/Time", LVCFMT_LEFT, kDateColumnWidth);
+    reportList.InsertColumn(1, ReportValueTitle(mode), LVCFMT_LEFT, kValueColumnWidth);
+
+    const CVestaDoc& doc = *GetDocument();
+    const int count = ReportRowCount(doc, mode);
+    for (int position = 0; position < count; ++position) {
+        ReportCells cells = ReportRowCells(doc, mode, position);
+        const int item = reportList.InsertItem(reportList.GetItemCount(), cells.dateTime);
+        reportList.SetItemText(item, 1, cells.value);
+        reportList.SetItemData(item, static_cast<std::uintptr_t>(position));
+    }
+    SortReport();
+}
+
+void CVestaView::SortReport() {
+    // The keys are taken from the table once per sort; the comparison only looks them up.
+    sortKeys.Prepare(*GetDocument(), reportMode, sortState.sortColumn);
+    reportList.SortItems(&CVestaView::CompareRows, reinterpret_cast<LPARAM>(&sortState));
+}
+
+int CVestaView::CompareRows(LPARAM p1, LPARAM p2, LPARAM sortParameter) {
+    const auto* state = reinterpret_cast<const SortState*>(sortParameter);
+    return state->view->sortKeys.Compare(static_cast<std::uintptr_t>(p1), static_cast<std::uintptr_t>(p2),
+                                         state->sortAscending != 0);
+}
+
+void CVestaView::OnColumnClick(NMHDR* header, LRESULT* result) {
+    const int column = reinterpret_cast<NMLISTVIEW*>(header)->iSubItem;
+    if (column == sortState.sortColumn) {
+        sortState.sortAscending = sortState.sortAscending ? 0 : 1;
+    } else {
+        sortState.sortColumn = column;
+        sortState.sortAscending = 1;
+    }
+    if (IsReport(reportMode))
+        SortReport();
+    if (result)
+        *result = 0;
+}
+
+void CVestaView::OnClose() { ShowReportScreen(false); }
+
+int CVestaView::SelectedPosition() const {
+    const int item = reportList.GetNextItem(-1, LVNI_SELECTED);
+    return item < 0 ? -1 : static_cast<int>(reportList.GetItemData(item));
+}
+
+void CVestaView::OnEdit() {
+    const int position = SelectedPosition();
+    if (position < 0)
+        return;
+    switch (reportMode) {
+    case kAppointmentReport: {
+        CVisitDoctorDlg dialog;
+        dialog.m_editMode = true;
+        dialog.m_editedIndex = position;
+        if (dialog.DoModal() == IDOK)
+            BuildReport(reportMode);
+        break;
+    }
+    default:
+        // The diary's own entry dialogs open here once they are part of the program.
+        break;
+    }
+}
+
+void CVestaView::OnDelete() {
+    const int position = SelectedPosition();
+    if (position < 0)
+        return;
+    if (AfxMessageBox(IDS_ARE_YOU_SURE, MB_YESNO) != IDYES)
+        return;
+    if (!IsReport(reportMode))
+        return;
+    bool deleted;
+    bool alreadySaid;
+    {
+        MessageWatch watch;
+        deleted = DeleteReportRow(*GetDocument(), reportMode, position);
+        alreadySaid = watch.Saw(kCannotBeSaved);
+    }
+    BuildReport(reportMode);
+    // The row is back in the table and on the list; say so unless the document already did.
+    if (!deleted && !alreadySaid)
+        AfxMessageBox(kCannotBeSaved, MB_OK | MB_ICONSTOP);
+}
+
+void CVestaView::OnSwitchedOffFeature() {}
+
+void CVestaView::OnNewAppointment() {
+    if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame()))
+        frame->OnVisitDoctor();
+}

@@ -1,6 +1,12 @@
 #pragma once
-// The program's only view: the home screen, a form on dialog template 101.
+// The program's only view, a form on dialog template 101 with two faces: the home screen
+// with its picture buttons, and the report screen that lists one of four reports with Edit,
+// Delete and Close under it.
 
+#include <cstdint>
+
+#include "device/shell/Reports.h"
+#include "device/shell/base/StyledButton.h"
 #include "platform/framework/qt/Controls.h"
 #include "platform/framework/qt/DocView.h"
 
@@ -8,22 +14,62 @@ class CVestaDoc;
 
 class CVestaView : public handheld::CFormView {
 public:
+    // How the list is sorted. It belongs to the view, not to a report: after a switch the
+    // new report is sorted by the same column in the same direction. Its address is the
+    // parameter the list's sort hands to the comparison.
+    struct SortState {
+        std::int32_t sortColumn = 0;
+        std::uint8_t sortAscending = 1;
+        CVestaView* view = nullptr;
+    };
+
     CVestaView();
     ~CVestaView() override;
 
     CVestaDoc* GetDocument() const;
     void OnInitialUpdate() override;
 
+    // Fills the list with every row of the report's table, sorted, and shows the report screen.
+    void BuildReport(int mode);
+    int GetReportMode() const { return reportMode; }
+    const SortState& GetSortState() const { return sortState; }
+
 protected:
     void DoDataExchange(handheld::CDataExchange* dx) override;
+    handheld::BOOL OnEraseBkgnd(handheld::CDC* dc) override;
 
     void OnUpdateAvailable(handheld::CCmdUI* cmdUI);
     void OnUpdateUnavailable(handheld::CCmdUI* cmdUI);
+    void OnViewBloodPressure();
+    void OnViewTemperature();
+    void OnViewAppointments();
+    void OnMedicationSchedule();
+    void OnClose();
+    void OnEdit();
+    void OnDelete();
+    void OnColumnClick(handheld::NMHDR* header, handheld::LRESULT* result);
+    void OnSwitchedOffFeature();
+    void OnNewAppointment();
 
-    handheld::CButton editButton;
-    handheld::CButton deleteButton;
-    handheld::CButton closeButton;
+    CStyledButton editButton;
+    CStyledButton deleteButton;
+    CStyledButton closeButton;
     handheld::CListCtrl reportList;
-    handheld::CButton newAppointmentButton;
-    int reportMode = 0;
+    CStyledButton checkBloodPressureButton;
+    CStyledButton checkTemperatureButton;
+    CStyledButton takeMedicationButton;
+    CStyledButton newAppointmentButton;
+    int reportMode = kNoReport;
+    SortState sortState;
+
+private:
+    // A report command: the report, or the report's message when its table is empty.
+    void ShowReport(int mode, handheld::UINT emptyMessage);
+    void ShowReportScreen(bool report);
+    void SortReport();
+    // The item data of the first selected row, or -1 when none is selected.
+    int SelectedPosition() const;
+    static int CompareRows(handheld::LPARAM p1, handheld::LPARAM p2, handheld::LPARAM sortParameter);
+
+    ReportSortKeys sortKeys;
 };

@@ -1,0 +1,217 @@
+#include "device/shell/Reports.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "device/entry/ReminderService.h"
+#include "device/store/VestaDoc.h"
+#include "platform/core/Text.h"
+
+using handheld::DateTime;
+
+namespace {
+
+constexpr char16_t kDegreeSign = u'\u00B0';
+
+// A stored value text as the reports read it: the leading decimal number, 0 without one.
+double ValueNumber(const std::u16string& value) {
+    const double number = handheld::TextToDouble(value);
+    return std::isnan(number) ? 0.0 : number;
+}
+
+// A date-time text of the diary tables as a moment; texts that no longer parse go first.
+double DateTextKey(const std::u16string& text) {
+    DateTime moment;
+    return moment.Parse(text) ? moment.days : std::numeric_limits<double>::lowest();
+}
+
+// Names compare without regard to the case of Latin letters.
+std::u16string FoldCase(const std::u16string& text) {
+    std::u16string folded(text);
+    for (char16_t& c : folded) {
+        if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+            c = static_cast<char16_t>(c + 32);
+    }
+    return folded;
+}
+
+template <class T, class Key> std::vector<Key> KeysOf(const CRecordTable<T>& table, Key (*key)(const T&)) {
+    std::vector<Key> keys;
+    keys.reserve(static_cast<std::size_t>(table.GetCount()));
+    for (const T& row : table)
+        keys.push_back(key(row));
+    return keys;
+}
+
+template <class T> bool DeleteRow(CVestaDoc& doc, CRecordTable<T>& table, bool (CVestaDoc::*save)(), int position,
+                                  T& removed) {
+    if (position < 0 || position >= table.GetCount())
+        return true;  // nothing there to delete
+    removed = table.GetAt(position);
+    table.RemoveAt(position);
+    if ((doc.*save)())
+        return true;
+    // Undo: the row goes back to its place, so that memory matches the file that was kept.
+    table.Append(removed);
+    std::rotate(table.begin() + position, table.end() - 1, table.end());
+    return false;
+}
+
+}  // namespace
+
+std::u16string ReportValueTitle(int mode) {
+    switch (mode) {
+    case kBloodPressureReport: return u"S/D/P";
+    case kTemperatureReport: return u"Value/Type";
+    case kAppointmentReport: return u"Name";
+    case kMedicationReport: return u"Medication/Measure";
+    default: return {};
+    }
+}
+
+int ReportRowCount(const CVestaDoc& doc, int mode) {
+    switch (mode) {
+    case kBloodPressureReport: return doc.m_bloodPressures.GetCount();
+    case kTemperatureReport: return doc.m_checkTemperatures.GetCount();
+    case kAppointmentReport: return doc.m_visitDoctors.GetCount();
+    case kMedicationReport: return doc.m_takeMedicines.GetCount();
+    default: return 0;
+    }
+}
+
+bool IsCelsiusValue(const std::u16string& value) {
+    const double number = ValueNumber(value);
+    return number >= 32.0 && number <= 42.0;
+}
+
+std::u16string TemperatureCell(const TCheckTemperature& check) {
+    std::u16string cell = check.value;
+    cell += kDegreeSign;
+    cell += IsCelsiusValue(check.value) ? u'C' : u'F';
+    cell += u'/';
+    cell += check.type;
+    return cell;
+}
+
+ReportCells ReportRowCells(const CVestaDoc& doc, int mode, int position) {
+    switch (mode) {
+    case kBloodPressureReport: {
+        // The entry dialog keeps the systolic reading in `asystolic` and the diastolic one in
+        // `systolic`, so this reads systolic/diastolic/pulse.
+        const TBloodPressure& row = doc.m_bloodPressures.GetAt(position);
+        return {row.date, row.asystolic + u'/' + row.systolic + u'/' + row.pulse};
+    }
+    case kTemperatureReport: {
+        const TCheckTemperature& row = doc.m_checkTemperatures.GetAt(position);
+        return {row.checkdate, TemperatureCell(row)};
+    }
+    case kAppointmentReport: {
+        const TVisitDoctor& row = doc.m_visitDoctors.GetAt(position);
+        return {row.date.Format(), row.doctor};
+    }
+    case kMedicationReport: {
+        const TTakeMedicine& row = doc.m_takeMedicines.GetAt(position);
+        return {row.date.Format(), row.name + u'/' + row.quantity};
+    }
+    default:
+        return {};
+    }
+}
+
+void ReportSortKeys::Prepare(const CVestaDoc& doc, int mode, int column) {
+    kind = Kind::none;
+    numbers.clear();
+    texts.clear();
+    if (column == 0) {
+        kind = Kind::number;
+        switch (mode) {
+        case kBloodPressureReport:
+            numbers = KeysOf<TBloodPressure, double>(doc.m_bloodPressures,
+                                                     [](const TBloodPressure& r) { return DateTextKey(r.date); });
+            break;
+        case kTemperatureReport:
+            numbers = KeysOf<TCheckTemperature, double>(
+                doc.m_checkTemperatures, [](const TCheckTemperature& r) { return DateTextKey(r.checkdate); });
+            break;
+        case kAppointmentReport:
+            numbers = KeysOf<TVisitDoctor, double>(doc.m_visitDoctors, [](const TVisitDoctor& r) { return r.date.days; });
+            break;
+        case kMedicationReport:
+            numbers = KeysOf<TTakeMedicine, double>(doc.m_takeMedicines,
+                                                    [](const TTakeMedicine& r) { return r.date.days; });
+            break;
+        default:
+            kind = Kind::none;
+        }
+    } else if (column == 1) {
+        switch (mode) {
+        case kBloodPressureReport:
+        case kMedicationReport:
+            kind = Kind::alwaysAfter;
+            break;
+        case kTemperatureReport:
+            kind = Kind::number;
+            numbers = KeysOf<TCheckTemperature, double>(
+                doc.m_checkTemperatures, [](const TCheckTemperature& r) { return ValueNumber(r.value); });
+            break;
+        case kAppointmentReport:
+            kind = Kind::text;
+            texts = KeysOf<TVisitDoctor, std::u16string>(doc.m_visitDoctors,
+                                                         [](const TVisitDoctor& r) { return FoldCase(r.doctor); });
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+int ReportSortKeys::Compare(std::uintptr_t p1, std::uintptr_t p2, bool ascending) const {
+    int order = 0;  // -1 when the first key is smaller, +1 when it is larger
+    switch (kind) {
+    case Kind::none:
+        return 0;
+    case Kind::alwaysAfter:
+        return 1;
+    case Kind::number:
+        if (p1 >= numbers.size() || p2 >= numbers.size())
+            return 0;
+        order = numbers[p1] < numbers[p2] ? -1 : numbers[p2] < numbers[p1] ? 1 : 0;
+        break;
+    case Kind::text:
+        if (p1 >= texts.size() || p2 >= texts.size())
+            return 0;
+        order = texts[p1] < texts[p2] ? -1 : texts[p2] < texts[p1] ? 1 : 0;
+        break;
+    }
+    return ascending ? order : -order;
+}
+
+bool DeleteReportRow(CVestaDoc& doc, int mode, int position) {
+    switch (mode) {
+    case kBloodPressureReport: {
+        TBloodPressure removed;
+        return DeleteRow(doc, doc.m_bloodPressures, &CVestaDoc::SaveBloodPressures, position, removed);
+    }
+    case kTemperatureReport: {
+        TCheckTemperature removed;
+        return DeleteRow(doc, doc.m_checkTemperatures, &CVestaDoc::SaveCheckTemperatures, position, removed);
+    }
+    case kAppointmentReport: {
+        TVisitDoctor removed;
+        if (!DeleteRow(doc, doc.m_visitDoctors, &CVestaDoc::SaveVisitDoctors, position, removed))
+            return false;
+        if (removed.remind != 0)
+            ReminderService::ClearRecordReminder(removed);
+        return true;
+    }
+    case kMedicationReport: {
+        // An intake's reminder text names only the medication and is shared by every intake of
+        // it, so withdrawing it here could silence another intake's reminder: it stays.
+        TTakeMedicine removed;
+        return DeleteRow(doc, doc.m_takeMedicines, &CVestaDoc::SaveTakeMedicines, position, removed);
+    }
+    default:
+        return true;
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The four reports of the home view, apart from the list that shows them: which table each
+// one lists, the texts of its two columns, the keys its comparisons sort by, and the removal
+// of one of its rows.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CVestaDoc;
+class TCheckTemperature;
+
+// Which report the home view's list holds.
+enum ReportMode : int {
+    kNoReport = 0,
+    kBloodPressureReport = 1,
+    kTemperatureReport = 2,
+    kAppointmentReport = 3,
+    kMedicationReport = 4,
+};
+
+inline bool IsReport(int mode) { return mode >= kBloodPressureReport && mode <= kMedicationReport; }
+
+// The heading of column 1 (column 0 is always "Date/Time").
+std::u16string ReportValueTitle(int mode);
+// How many rows the report's table holds.
+int ReportRowCount(const CVestaDoc& doc, int mode);
+
+struct ReportCells {
+    std::u16string dateTime;  // column 0
+    std::u16string value;     // column 1
+};
+ReportCells ReportRowCells(const CVestaDoc& doc, int mode, int position);
+
+// A temperature value reads as Celsius from 32 to 42 inclusive, anything else as Fahrenheit.
+// The number only picks the letter; the cell shows the stored text.
+bool IsCelsiusValue(const std::u16string& value);
+std::u16string TemperatureCell(const TCheckTemperature& check);
+
+// The sort keys of one report column, taken once from the table before a sort, so that the
+// comparison itself only looks up two prepared keys.
+class ReportSortKeys {
+public:
+    void Prepare(const CVestaDoc& doc, int mode, int column);
+
+    // The comparison of the rows at table positions p1 and p2: -1 when the first goes first
+    // in the given direction, +1 when it goes after, 0 when the keys are equal. Columns that
+    // have no key compare equal; report 1's and 4's column 1 answer +1 for every pair.
+    int Compare(std::uintptr_t p1, std::uintptr_t p2, bool ascending) const;
+
+private:
+    enum class Kind { none, alwaysAfter, number, text };
+    Kind kind = Kind::none;
+    std::vector<double> numbers;
+    std::vector<std::u16string> texts;
+};
+
+// Removes the row at `position` of the report's table and writes the table at once. When
+// the write fails, the row goes back where it was and false is returned. A deleted visit's
+// pending reminder is withdrawn: nobody should be reminded of a visit that is gone.
+bool DeleteReportRow(CVestaDoc& doc, int mode, int position);
