@@ -10,6 +10,7 @@
 #include "device/entry/ReminderService.h"
 #include "device/store/ReminderCheck.h"
 #include "device/store/VestaDoc.h"
+#include "device/testing/ScratchDevice.h"
 #include "platform/core/DeviceFiles.h"
 #include "platform/notify/NotificationStore.h"
 #include "platform/notify/UserNotifications.h"
@@ -20,21 +21,12 @@ namespace fs = std::filesystem;
 class ReminderServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("reminders-" + std::to_string(getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "Program Files" / "Heronway");
-        setenv("HANDHELD_ROOT", root_.c_str(), 1);
-        SetModuleFileNameForTesting(u"\\Program Files\\Heronway\\Vesta.exe");
         store_ = NotificationStore::Open(NotificationStore::DefaultPath());
         ASSERT_TRUE(store_);
     }
     void TearDown() override {
         store_.reset();
         SetPendingReminderCheck(nullptr);
-        SetModuleFileNameForTesting({});
-        unsetenv("HANDHELD_ROOT");
-        fs::remove_all(root_);
     }
 
     std::vector<StoredNotification> All() {
@@ -56,7 +48,8 @@ protected:
         return text;
     }
 
-    fs::path root_;
+    ScratchDevice device_{"reminders"};
+    const fs::path& root_ = device_.root;
     std::unique_ptr<NotificationStore> store_;
 };
 

@@ -15,6 +15,7 @@
 #include "device/shell/VestaApp.h"
 #include "device/store/TableFile.h"
 #include "device/store/VestaDoc.h"
+#include "device/testing/ScratchDevice.h"
 #include "platform/core/DeviceFiles.h"
 #include "platform/core/FaultInjection.h"
 #include "platform/framework/base/MessageBox.h"
@@ -33,11 +34,6 @@ const DateTime kNineOClock = DateTime::FromParts(2026, 3, 10, 9, 0, 0);
 
 std::u16string ReminderText(const std::u16string& doctor, const DateTime& moment) {
     return u"Visit doctor " + doctor + u"\nat " + moment.Format() + u".";
-}
-
-std::string FileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // What a person enters in the dialog; unset parts stay as the dialog shows them.
@@ -77,12 +73,6 @@ protected:
     static void SetUpTestSuite() { hht::StartPlatformForTesting(); }
 
     void SetUp() override {
-        root = fs::temp_directory_path() / ("visits-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root / "Program Files" / "Heronway");
-        setenv("HANDHELD_ROOT", root.c_str(), 1);
-        SetModuleFileNameForTesting(u"\\Program Files\\Heronway\\Vesta.exe");
         hht::AnswerMessageBoxes({});
         hht::ClearShownMessages();
         app = std::make_unique<CVestaApp>();
@@ -93,13 +83,9 @@ protected:
     }
 
     void TearDown() override {
-        faults::Reset();
         store.reset();
         doc.reset();
         app.reset();
-        SetModuleFileNameForTesting({});
-        unsetenv("HANDHELD_ROOT");
-        fs::remove_all(root);
     }
 
     void AddDoctors(std::initializer_list<const char16_t*> names) {
@@ -180,7 +166,8 @@ protected:
 
     fs::path VisitsFile() const { return root / "Program Files" / "Heronway" / "VisitDoctors.dat"; }
 
-    fs::path root;
+    ScratchDevice device{"visits"};
+    const fs::path& root = device.root;
     std::unique_ptr<CVestaApp> app;
     std::unique_ptr<CVestaDoc> doc;
     std::unique_ptr<NotificationStore> store;
@@ -360,7 +347,7 @@ TEST_F(VisitDoctorDlgTest, AFailedWriteChangesNothingAndKeepsTheDialogOpen) {
             StoreVisit(u"Dr Adams", kNineOClock, 1, 5, u"as it was");
             hht::ClearShownMessages();
             const auto rowsBefore = Rows(doc->m_visitDoctors);
-            const std::string fileBefore = FileBytes(VisitsFile());
+            const std::string fileBefore = ScratchDevice::ReadText(VisitsFile());
             const auto pendingBefore = Pending();
 
             bool stayedOpen = false;
@@ -368,10 +355,9 @@ TEST_F(VisitDoctorDlgTest, AFailedWriteChangesNothingAndKeepsTheDialogOpen) {
                 Enter({.hour = 15, .minute = 45, .doctor = u"Dr Brown", .remind = 1, .lead = 3, .notes = u"new"});
                 faults::FailNth(op, 1);
                 ui::Click(IDOK);
-                faults::Reset();
-                stayedOpen = VisitDialogIsOpen();
+                        stayedOpen = VisitDialogIsOpen();
                 EXPECT_EQ(Rows(doc->m_visitDoctors), rowsBefore);
-                EXPECT_EQ(FileBytes(VisitsFile()), fileBefore);
+                EXPECT_EQ(ScratchDevice::ReadText(VisitsFile()), fileBefore);
                 EXPECT_EQ(Pending().size(), pendingBefore.size());
                 EXPECT_EQ(Pending().front().handle, pendingBefore.front().handle);
                 for (const auto& shown : hht::ShownMessages())

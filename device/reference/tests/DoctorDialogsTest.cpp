@@ -17,6 +17,7 @@
 #include "device/shell/VestaApp.h"
 #include "device/store/TableFile.h"
 #include "device/store/VestaDoc.h"
+#include "device/testing/ScratchDevice.h"
 #include "platform/core/DeviceFiles.h"
 #include "platform/core/FaultInjection.h"
 #include "platform/framework/base/MessageBox.h"
@@ -28,11 +29,6 @@ namespace fs = std::filesystem;
 namespace hht = handheld::testing;
 
 namespace {
-
-std::string FileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::u16string TextOf(UINT id) { return ui::DescribeControl(ui::FindControl(id)).text; }
 
@@ -54,12 +50,6 @@ protected:
     static void SetUpTestSuite() { hht::StartPlatformForTesting(); }
 
     void SetUp() override {
-        root = fs::temp_directory_path() / ("doctors-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root / "Program Files" / "Heronway");
-        setenv("HANDHELD_ROOT", root.c_str(), 1);
-        SetModuleFileNameForTesting(u"\\Program Files\\Heronway\\Vesta.exe");
         hht::AnswerMessageBoxes({});
         hht::ClearShownMessages();
         app = std::make_unique<CVestaApp>();
@@ -68,12 +58,8 @@ protected:
     }
 
     void TearDown() override {
-        faults::Reset();
         doc.reset();
         app.reset();
-        SetModuleFileNameForTesting({});
-        unsetenv("HANDHELD_ROOT");
-        fs::remove_all(root);
     }
 
     void AddDoctor(const char16_t* name, const char16_t* type = u"Other") {
@@ -130,7 +116,8 @@ protected:
         return editor.DoModal();
     }
 
-    fs::path root;
+    ScratchDevice device{"doctors"};
+    const fs::path& root = device.root;
     std::unique_ptr<CVestaApp> app;
     std::unique_ptr<CVestaDoc> doc;
 };
@@ -327,17 +314,16 @@ TEST_F(DoctorDialogsTest, AFailedWriteChangesNothingAndKeepsTheEditorOpen) {
             ASSERT_TRUE(doc->SaveDoctors());
             hht::ClearShownMessages();
             const auto rowsBefore = Rows(doc->m_doctors);
-            const std::string fileBefore = FileBytes(DoctorsFile());
+            const std::string fileBefore = ScratchDevice::ReadText(DoctorsFile());
 
             bool stayedOpen = false;
             const auto result = RunEditor([&](CDialog&) {
                 ui::SetText(IDC_NAME, u"Dr Changed");
                 faults::FailNth(op, 1);
                 ui::PressOk();
-                faults::Reset();
-                stayedOpen = Showing(IDD_MODIFYDOCTOR);
+                        stayedOpen = Showing(IDD_MODIFYDOCTOR);
                 EXPECT_EQ(Rows(doc->m_doctors), rowsBefore);
-                EXPECT_EQ(FileBytes(DoctorsFile()), fileBefore);
+                EXPECT_EQ(ScratchDevice::ReadText(DoctorsFile()), fileBefore);
                 for (const auto& shown : hht::ShownMessages())
                     EXPECT_EQ(shown.text, u"Data cannot be saved.") << "the document's message only";
                 EXPECT_EQ(TextOf(IDC_NAME), u"Dr Changed");

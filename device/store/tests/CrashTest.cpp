@@ -11,7 +11,7 @@
 #include "device/store/TableFile.h"
 #include "device/store/VestaDoc.h"
 #include "platform/core/Text.h"
-#include "TempDevice.h"
+#include "FileFixtures.h"
 
 namespace {
 
@@ -45,8 +45,8 @@ std::u16string RowName(int version, int row) {
 }
 
 // True when the file holds exactly its counted records, all of one version.
-template <class T> ::testing::AssertionResult IsWhole(const TempDevice& device, const char* fileName) {
-    const Bytes bytes = TempDevice::ReadBytes(device.Table(fileName));
+template <class T> ::testing::AssertionResult IsWhole(const ScratchDevice& device, const char* fileName) {
+    const Bytes bytes = ScratchDevice::ReadBytes(device.Table(fileName));
     if (bytes.empty())
         return ::testing::AssertionSuccess();  // not written yet
     if (bytes.size() < 8)
@@ -61,7 +61,7 @@ template <class T> ::testing::AssertionResult IsWhole(const TempDevice& device, 
 }  // namespace
 
 TEST(CrashTest, KilledSavesLeaveWholeTables) {
-    TempDevice device;
+    ScratchDevice device;
     std::mt19937 random(12345);
     for (int round = 0; round < 40; ++round) {
         const pid_t child = fork();

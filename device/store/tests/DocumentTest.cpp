@@ -3,14 +3,14 @@
 #include "device/store/DocumentHost.h"
 #include "device/store/TableFile.h"
 #include "device/store/VestaDoc.h"
-#include "TempDevice.h"
+#include "FileFixtures.h"
 
 namespace fs = std::filesystem;
 using handheld::faults::Operation;
 
 namespace {
 
-void InstallSeedTables(const TempDevice& device) {
+void InstallSeedTables(const ScratchDevice& device) {
     for (const char* name : {"Measures.dat", "TemperatureTypes.dat", "DoctorTypes.dat"})
         fs::copy_file(fs::path(HERONWAY_SEED_DIR) / name, device.Table(name));
 }
@@ -39,7 +39,7 @@ std::u16string DoctorsOnDisk() {
 
 class DocumentTest : public ::testing::Test {
 protected:
-    TempDevice device;
+    ScratchDevice device;
 };
 
 TEST_F(DocumentTest, FreshInstallationHoldsTheShippedTables) {
@@ -68,9 +68,9 @@ TEST_F(DocumentTest, NoTableFilesAtAllStillLoads) {
 TEST_F(DocumentTest, AMissingOrForeignFileLeavesOnlyThatTableEmpty) {
     InstallSeedTables(device);
     // "Measures.dat" headed by kind 2.
-    Bytes foreign = TempDevice::ReadBytes(device.Table("Measures.dat"));
+    Bytes foreign = ScratchDevice::ReadBytes(device.Table("Measures.dat"));
     foreign[0] = 2;
-    TempDevice::WriteBytes(device.Table("Measures.dat"), foreign);
+    ScratchDevice::WriteBytes(device.Table("Measures.dat"), foreign);
     CVestaDoc doc;
     doc.OnNewDocument();
     EXPECT_EQ(doc.m_measures.GetCount(), 0);

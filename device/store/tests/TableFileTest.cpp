@@ -6,7 +6,7 @@
 #include "device/store/ReminderCheck.h"
 #include "device/store/TableFile.h"
 #include "platform/framework/base/MessageBox.h"
-#include "TempDevice.h"
+#include "FileFixtures.h"
 
 namespace fs = std::filesystem;
 using handheld::faults::Operation;
@@ -72,7 +72,7 @@ template <class T> CRecordTable<T> Read(const std::u16string& path) {
 
 class TableFileTest : public ::testing::Test {
 protected:
-    TempDevice device;
+    ScratchDevice device;
 };
 
 TEST_F(TableFileTest, DataFilesLieBesideTheProgram) {
@@ -82,21 +82,21 @@ TEST_F(TableFileTest, DataFilesLieBesideTheProgram) {
 TEST_F(TableFileTest, WrittenSizes) {
     CRecordTable<TMeasure> table;
     ASSERT_TRUE(WriteTable(kMeasures, table));
-    EXPECT_EQ(TempDevice::ReadBytes(device.Table("Measures.dat")), Header(1, 0));
+    EXPECT_EQ(ScratchDevice::ReadBytes(device.Table("Measures.dat")), Header(1, 0));
 
     table.Append(TMeasure{});
     ASSERT_TRUE(WriteTable(kMeasures, table));
-    EXPECT_EQ(TempDevice::ReadBytes(device.Table("Measures.dat")), MeasureFile(1, {u""}));
-    EXPECT_EQ(TempDevice::ReadBytes(device.Table("Measures.dat")).size(), 16u);
+    EXPECT_EQ(ScratchDevice::ReadBytes(device.Table("Measures.dat")), MeasureFile(1, {u""}));
+    EXPECT_EQ(ScratchDevice::ReadBytes(device.Table("Measures.dat")).size(), 16u);
 }
 
 TEST_F(TableFileTest, FileIdsAreReadAsZeroAndWrittenBackAsZero) {
-    TempDevice::WriteBytes(device.Table("Measures.dat"), MeasureFile(2, {u"tablets", u"drops"}, 1234));
+    ScratchDevice::WriteBytes(device.Table("Measures.dat"), MeasureFile(2, {u"tablets", u"drops"}, 1234));
     auto table = Read<TMeasure>(kMeasures);
     ASSERT_EQ(table.GetCount(), 2);
     EXPECT_EQ(table.GetAt(0).id, 0);
     ASSERT_TRUE(WriteTable(kMeasures, table));
-    EXPECT_EQ(TempDevice::ReadBytes(device.Table("Measures.dat")), MeasureFile(2, {u"tablets", u"drops"}, 0));
+    EXPECT_EQ(ScratchDevice::ReadBytes(device.Table("Measures.dat")), MeasureFile(2, {u"tablets", u"drops"}, 0));
 }
 
 TEST_F(TableFileTest, ReadingKeepsWhatTheFileSoundlyHolds) {
@@ -116,7 +116,7 @@ TEST_F(TableFileTest, ReadingKeepsWhatTheFileSoundlyHolds) {
         {"empty file", Bytes{}, u""},
     };
     for (const auto& c : cases) {
-        TempDevice::WriteBytes(device.Table("Measures.dat"), c.bytes);
+        ScratchDevice::WriteBytes(device.Table("Measures.dat"), c.bytes);
         std::u16string names;
         for (const auto& row : Read<TMeasure>(kMeasures))
             names += row.name;
@@ -132,7 +132,7 @@ TEST_F(TableFileTest, MissingFileLeavesTheTableAsItWas) {
 }
 
 TEST_F(TableFileTest, ReadingAppendsAfterExistingRows) {
-    TempDevice::WriteBytes(device.Table("Measures.dat"), MeasureFile(1, {u"b"}));
+    ScratchDevice::WriteBytes(device.Table("Measures.dat"), MeasureFile(1, {u"b"}));
     CRecordTable<TMeasure> table;
     TMeasure a;
     a.name = u"a";
@@ -143,7 +143,7 @@ TEST_F(TableFileTest, ReadingAppendsAfterExistingRows) {
 }
 
 TEST_F(TableFileTest, LeadTimeFixUpOnReading) {
-    TempDevice::WriteBytes(device.Table("VisitDoctors.dat"), VisitFile({{0, 8}, {0, -1}, {0, 7}, {0, 0}}));
+    ScratchDevice::WriteBytes(device.Table("VisitDoctors.dat"), VisitFile({{0, 8}, {0, -1}, {0, 7}, {0, 0}}));
     auto visits = Read<TVisitDoctor>(kVisits);
     ASSERT_EQ(visits.GetCount(), 4);
     EXPECT_EQ(visits.GetAt(0).before, 0);
@@ -158,7 +158,7 @@ TEST_F(TableFileTest, LeadTimeFixUpOnReading) {
     PutText(intake, u"1.00");
     PutU32(intake, 0);
     PutU32(intake, 5);
-    TempDevice::WriteBytes(device.Table("TakeMedicines.dat"), intake);
+    ScratchDevice::WriteBytes(device.Table("TakeMedicines.dat"), intake);
     auto intakes = Read<TTakeMedicine>(kIntakes);
     ASSERT_EQ(intakes.GetCount(), 1);
     EXPECT_EQ(intakes.GetAt(0).before, 5) << "an intake keeps the lead time it read";
@@ -180,7 +180,7 @@ public:
 };
 
 TEST_F(TableFileTest, RemindFlagSurvivesOnlyWhileTheReminderIsPending) {
-    TempDevice::WriteBytes(device.Table("VisitDoctors.dat"), VisitFile({{1, 3}, {1, 3}, {0, 3}}));
+    ScratchDevice::WriteBytes(device.Table("VisitDoctors.dat"), VisitFile({{1, 3}, {1, 3}, {0, 3}}));
     FakeReminders reminders;
     SetPendingReminderCheck(&reminders);
     TVisitDoctor probe;
@@ -213,10 +213,10 @@ TEST_F(TableFileTest, FilesAreForTheOwnerOnlyAndNoTemporaryFileStays) {
 }
 
 TEST_F(TableFileTest, ALeftoverTemporaryFileIsReplaced) {
-    TempDevice::WriteBytes(device.root / "tmp.dat", Bytes(100, 0xAA));
+    ScratchDevice::WriteBytes(device.root / "tmp.dat", Bytes(100, 0xAA));
     CRecordTable<TMeasure> table;
     ASSERT_TRUE(WriteTable(kMeasures, table));
-    EXPECT_EQ(TempDevice::ReadBytes(device.Table("Measures.dat")), Header(1, 0));
+    EXPECT_EQ(ScratchDevice::ReadBytes(device.Table("Measures.dat")), Header(1, 0));
 }
 
 TEST_F(TableFileTest, EveryFailingStepLeavesTheOldFileAndReportsFailure) {
@@ -225,7 +225,7 @@ TEST_F(TableFileTest, EveryFailingStepLeavesTheOldFileAndReportsFailure) {
     m.name = u"tablets";
     old.Append(m);
     ASSERT_TRUE(WriteTable(kMeasures, old));
-    const Bytes before = TempDevice::ReadBytes(device.Table("Measures.dat"));
+    const Bytes before = ScratchDevice::ReadBytes(device.Table("Measures.dat"));
 
     CRecordTable<TMeasure> bigger;
     for (int i = 0; i < 3000; ++i) {  // several buffer flushes, so several writes to fail
@@ -241,7 +241,7 @@ TEST_F(TableFileTest, EveryFailingStepLeavesTheOldFileAndReportsFailure) {
             handheld::faults::Reset();
             if (saved)
                 break;  // the n-th call no longer exists: every call has been failed once
-            EXPECT_EQ(TempDevice::ReadBytes(device.Table("Measures.dat")), before)
+            EXPECT_EQ(ScratchDevice::ReadBytes(device.Table("Measures.dat")), before)
                 << "operation " << static_cast<int>(op) << " call " << n;
             EXPECT_FALSE(fs::exists(device.root / "tmp.dat"));
             if (op == Operation::Rename) {

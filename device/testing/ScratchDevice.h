@@ -1,6 +1,7 @@
 #pragma once
-// A scratch device for store tests: a fresh device root with the program folder
-// "\Program Files\Heronway" and the running program pinned there.
+// For tests: a fresh device root in the temporary folder with the program folder
+// "\Program Files\Heronway", the running program pinned there, and everything undone again
+// (files, environment, injected faults) when it goes.
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,31 +16,39 @@
 
 using Bytes = std::vector<unsigned char>;
 
-class TempDevice {
+class ScratchDevice {
 public:
-    TempDevice() {
+    // `name` tells the folders of tests running side by side apart.
+    explicit ScratchDevice(const std::string& name = "device") {
         static int serial = 0;
         root = std::filesystem::temp_directory_path() /
-               ("heronway-device-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+               ("heronway-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
         std::filesystem::remove_all(root);
         programFolder = root / "Program Files" / "Heronway";
         std::filesystem::create_directories(programFolder);
         setenv("HANDHELD_ROOT", root.c_str(), 1);
         handheld::SetModuleFileNameForTesting(u"\\Program Files\\Heronway\\Vesta.exe");
     }
-    ~TempDevice() {
+    ~ScratchDevice() {
         handheld::faults::Reset();
         handheld::SetModuleFileNameForTesting({});
         unsetenv("HANDHELD_ROOT");
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
     }
+    ScratchDevice(const ScratchDevice&) = delete;
+    ScratchDevice& operator=(const ScratchDevice&) = delete;
 
+    // Host path of a file in the program folder ("Doctors.dat").
     std::filesystem::path Table(const char* fileName) const { return programFolder / fileName; }
 
     static Bytes ReadBytes(const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    static std::string ReadText(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
     static void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -49,21 +58,3 @@ public:
     std::filesystem::path root;
     std::filesystem::path programFolder;
 };
-
-// Little-endian byte builders for file fixtures.
-inline void PutU32(Bytes& b, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-inline void PutText(Bytes& b, const std::u16string& t) {
-    b.insert(b.end(), {0xFF, 0xFE, 0xFF, static_cast<unsigned char>(t.size())});
-    for (char16_t c : t) {
-        b.push_back(static_cast<unsigned char>(c & 0xFF));
-        b.push_back(static_cast<unsigned char>(c >> 8));
-    }
-}
-inline void PutDate(Bytes& b, std::int32_t status, double days) {
-    PutU32(b, static_cast<std::uint32_t>(status));
-    const auto* p = reinterpret_cast<const unsigned char*>(&days);
-    b.insert(b.end(), p, p + 8);
-}
