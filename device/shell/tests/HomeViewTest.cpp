@@ -1,0 +1,587 @@
+// The program's frame and home view run in-process on a scratch device: which commands can be
+// chosen, the checks before the dialogs, the About box, the four reports with their texts and
+// sorting, Edit, Delete and Close.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "device/entry/ReminderService.h"
+#include "device/resources/ResourceIds.h"
+#include "device/shell/MainFrm.h"
+#include "device/shell/VestaApp.h"
+#include "device/shell/VestaView.h"
+#include "device/store/TableFile.h"
+#include "device/store/VestaDoc.h"
+#include "platform/core/DeviceFiles.h"
+#include "platform/core/FaultInjection.h"
+#include "platform/framework/base/MessageBox.h"
+#include "platform/framework/qt/Dialog.h"
+#include "platform/framework/qt/Interaction.h"
+#include "platform/framework/qt/Testing.h"
+#include "platform/notify/NotificationStore.h"
+#include "platform/notify/UserNotifications.h"
+
+using namespace handheld;
+namespace fs = std::filesystem;
+namespace hht = handheld::testing;
+
+namespace {
+
+using Rows = std::vector<std::vector<std::u16string>>;
+
+DateTime At(int day, int hour) { return DateTime::FromParts(2026, 3, day, hour, 0, 0); }
+
+std::string FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+ui::ControlState ReportList() { return ui::DescribeControl(ui::FindControl(IDC_REPORTLIST)); }
+
+// Column 1 of the list, top to bottom.
+std::vector<std::u16string> ValueColumn() {
+    std::vector<std::u16string> values;
+    for (const auto& row : ReportList().rows)
+        values.push_back(row.size() > 1 ? row[1] : u"?");
+    return values;
+}
+
+std::vector<std::u16string> Texts(std::initializer_list<const char16_t*> texts) {
+    return std::vector<std::u16string>(texts.begin(), texts.end());
+}
+
+// The list's column headings, as a person taps them: the list starts at the top of the
+// client area (below the 26-pixel navigation bar); column 0 is 100 pixels wide.
+void TapHeading(int column) { ASSERT_EQ(ui::Tap(column == 0 ? 50 : 150, 34), ""); }
+
+bool HomeScreenShown() {
+    return !ReportList().visible && ui::DescribeControl(ui::FindControl(IDC_NEWAPPOINTMENT)).visible;
+}
+
+}  // namespace
+
+class HomeViewTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { hht::StartPlatformForTesting(); }
+
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("shell-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "Program Files" / "Heronway");
+        setenv("HANDHELD_ROOT", root.c_str(), 1);
+        SetModuleFileNameForTesting(u"\\Program Files\\Heronway\\Vesta.exe");
+        hht::AnswerMessageBoxes({});
+        hht::ClearShownMessages();
+        app = std::make_unique<CVestaApp>();
+        ASSERT_TRUE(app->InitInstance());
+        ui::Settle();
+        frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+        ASSERT_NE(frame, nullptr);
+        view = dynamic_cast<CVestaView*>(frame->GetActiveView());
+        ASSERT_NE(view, nullptr);
+        doc = app->GetDocument();
+        ASSERT_NE(doc, nullptr);
+        store = NotificationStore::Open(NotificationStore::DefaultPath());
+        ASSERT_TRUE(store);
+    }
+
+    void TearDown() override {
+        faults::Reset();
+        store.reset();
+        app.reset();
+        SetModuleFileNameForTesting({});
+        unsetenv("HANDHELD_ROOT");
+        fs::remove_all(root);
+    }
+
+    void AddDoctor(const char16_t* name) {
+        TDoctor doctor;
+        doctor.name = name;
+        doc->m_doctors.Append(doctor);
+    }
+
+    // A visit as an earlier save left it: in the table and the file, its reminder pending.
+    void StoreVisit(const char16_t* doctor, DateTime moment, bool remind = false) {
+        TVisitDoctor visit;
+        visit.doctor = doctor;
+        visit.date = moment;
+        visit.remind = remind ? 1 : 0;
+        visit.before = 3;
+        doc->m_visitDoctors.Append(visit);
+        ASSERT_TRUE(doc->SaveVisitDoctors());
+        if (remind) {
+            std::u16string text;
+            visit.GetReminderText(text);
+            ReminderService::SetReminder(visit.GetReminderTitle(), text, moment, 60);
+        }
+    }
+
+    void AddBloodPressure(DateTime moment, const char16_t* systolic, const char16_t* diastolic, const char16_t* pulse) {
+        TBloodPressure reading;
+        reading.date = moment.Format();
+        reading.asystolic = systolic;  // the entry dialog's crosswise fields
+        reading.systolic = diastolic;
+        reading.pulse = pulse;
+        doc->m_bloodPressures.Append(reading);
+    }
+
+    void AddTemperature(DateTime moment, const char16_t* value, const char16_t* type) {
+        TCheckTemperature check;
+        check.checkdate = moment.Format();
+        check.value = value;
+        check.type = type;
+        doc->m_checkTemperatures.Append(check);
+    }
+
+    void AddIntake(DateTime moment, const char16_t* name, const char16_t* quantity) {
+        TTakeMedicine intake;
+        intake.date = moment;
+        intake.name = name;
+        intake.quantity = quantity;
+        doc->m_takeMedicines.Append(intake);
+    }
+
+    std::vector<std::u16string> PendingTexts() {
+        std::vector<StoredNotification> all;
+        store->All(all);
+        std::vector<std::u16string> texts;
+        for (const auto& n : all)
+            if (n.status != CNS_SIGNALLED)
+                texts.push_back(n.text.value_or(u""));
+        return texts;
+    }
+
+    std::vector<std::u16string> ShownTexts() {
+        std::vector<std::u16string> texts;
+        for (const auto& shown : hht::ShownMessages())
+            texts.push_back(shown.text);
+        return texts;
+    }
+
+    fs::path VisitsFile() const { return root / "Program Files" / "Heronway" / "VisitDoctors.dat"; }
+
+    fs::path root;
+    std::unique_ptr<CVestaApp> app;
+    CMainFrame* frame = nullptr;
+    CVestaView* view = nullptr;
+    CVestaDoc* doc = nullptr;
+    std::unique_ptr<NotificationStore> store;
+};
+
+TEST_F(HomeViewTest, OnlyAboutExitVisitDoctorAppointmentsAndDoctorsCanBeChosen) {
+    struct Item {
+        const char16_t* menu;
+        const char16_t* item;
+        UINT id;
+        bool available;
+    };
+    const Item items[] = {
+        {u"File", u"About ...", ID_APP_ABOUT, true},
+        {u"File", u"Exit", ID_APP_EXIT, true},
+        {u"Features", u"Check Blood Pressure ...", ID_FEATURES_CHECKBLOODPRESSURE, false},
+        {u"Features", u"Check Temperature ...", ID_FEATURES_CHECKTEMPERATURE, false},
+        {u"Features", u"Visit Doctor ...", ID_FEATURES_VISITDOCTOR, true},
+        {u"Features", u"Take Medication ...", ID_FEATURES_TAKEMEDICATION, false},
+        {u"Reports", u"View Blood Pressure", ID_REPORTS_VIEWBLOODPRESSURE, false},
+        {u"Reports", u"View Temperature", ID_REPORTS_VIEWTEMPERATURE, false},
+        {u"Reports", u"View Appointments", ID_REPORTS_VIEWAPPOINTMENTS, true},
+        {u"Reports", u"Medication Schedule", ID_REPORTS_MEDICATIONSCHEDULE, false},
+        {u"Database", u"Doctors ...", ID_DATABASE_DOCTORS, true},
+        {u"Database", u"Medications ...", ID_DATABASE_MEDICATIONS, false},
+        {u"Database", u"Measures ...", ID_DATABASE_MEASURES, false},
+    };
+    // Data never changes availability: the same answers with every table filled.
+    for (bool filled : {false, true}) {
+        if (filled) {
+            AddDoctor(u"Dr Adams");
+            doc->m_medicines.Append(TMedicine{});
+            AddBloodPressure(At(1, 9), u"120", u"80", u"70");
+            AddTemperature(At(1, 9), u"36.60", u"oral");
+            AddIntake(At(1, 9), u"Aspirin", u"1.00");
+        }
+        for (const Item& item : items)
+            EXPECT_EQ(frame->IsCommandEnabled(item.id), item.available) << item.id << (filled ? " filled" : "");
+    }
+    // A greyed item exists under its exact text and does nothing when chosen.
+    for (const Item& item : items) {
+        if (item.available)
+            continue;
+        EXPECT_EQ(ui::ChooseMenu(item.menu, item.item), "") << item.id;
+    }
+    EXPECT_TRUE(hht::ShownMessages().empty());
+    EXPECT_TRUE(HomeScreenShown());
+    EXPECT_EQ(ui::DescribeActiveWindow().kind, "view");
+}
+
+TEST_F(HomeViewTest, VisitDoctorAndNewAppointmentAskForDoctorsFirst) {
+    bool opened = false;
+    hht::RunNextModal([&](CDialog& dialog) { opened = dialog.GetTemplateId() == IDD_VISITDOCTOR; });
+    EXPECT_EQ(ui::ChooseMenu(u"Features", u"Visit Doctor ..."), "");
+    EXPECT_EQ(ui::Click(IDC_NEWAPPOINTMENT), "");
+    ASSERT_EQ(hht::ShownMessages().size(), 2u);
+    for (const auto& shown : hht::ShownMessages()) {
+        EXPECT_EQ(shown.text, u"Please define doctors first.");
+        EXPECT_EQ(shown.style, 0x30u);
+        EXPECT_EQ(shown.caption, u"Heronway");
+    }
+    EXPECT_TRUE(hht::ModalScriptPending()) << "no dialog opened";
+
+    AddDoctor(u"Dr Adams");
+    EXPECT_EQ(ui::Click(IDC_NEWAPPOINTMENT), "");
+    EXPECT_TRUE(opened) << "with a doctor the button opens the visit dialog";
+    EXPECT_EQ(hht::ShownMessages().size(), 2u);
+}
+
+TEST_F(HomeViewTest, TakeMedicationAsksForMedicationsFirst) {
+    EXPECT_EQ(ui::SendCommand(ID_FEATURES_TAKEMEDICATION), "");
+    ASSERT_EQ(ShownTexts(), Texts({u"Please define medications first."}));
+    EXPECT_EQ(hht::ShownMessages()[0].style, 0x30u);
+    doc->m_medicines.Append(TMedicine{});
+    EXPECT_EQ(ui::SendCommand(ID_FEATURES_TAKEMEDICATION), "");
+    EXPECT_EQ(hht::ShownMessages().size(), 1u);
+}
+
+TEST_F(HomeViewTest, DoctorsOpensTheDoctorList) {
+    UINT opened = 0;
+    hht::RunNextModal([&](CDialog& dialog) { opened = dialog.GetTemplateId(); });
+    EXPECT_EQ(ui::ChooseMenu(u"Database", u"Doctors ..."), "");
+    EXPECT_EQ(opened, static_cast<UINT>(IDD_DOCTORLIST));
+}
+
+TEST_F(HomeViewTest, TheAboutBoxShowsIconNameAndVersionAndClosesWithOk) {
+    ui::WindowState about;
+    hht::RunNextModal([&](CDialog&) {
+        about = ui::DescribeActiveWindow();
+        EXPECT_EQ(ui::PressOk(), "");
+    });
+    EXPECT_EQ(ui::ChooseMenu(u"File", u"About ..."), "");
+    EXPECT_EQ(about.kind, "dialog");
+    EXPECT_EQ(about.id, static_cast<UINT>(IDD_ABOUTBOX));
+    EXPECT_EQ(about.caption, u"Heronway");
+    ASSERT_EQ(about.controls.size(), 3u);
+    EXPECT_EQ(about.controls[1].text, u"Heronway");
+    EXPECT_EQ(about.controls[2].text, u"Version 1.0");
+    EXPECT_LT(about.controls[0].rect.right, about.controls[1].rect.left) << "the icon at the left";
+    for (const auto& control : about.controls)
+        EXPECT_NE(control.className, u"button") << "no button of its own";
+    EXPECT_EQ(ui::DescribeActiveWindow().kind, "view");
+}
+
+TEST_F(HomeViewTest, AReportOfAnEmptyTableSaysSoAndKeepsTheScreen) {
+    struct Case {
+        UINT command;
+        const char16_t* message;
+    };
+    const Case cases[] = {
+        {ID_REPORTS_VIEWBLOODPRESSURE, u"There are no blood pressure entered."},
+        {ID_REPORTS_VIEWTEMPERATURE, u"There are no temperature measure entered."},
+        {ID_REPORTS_VIEWAPPOINTMENTS, u"There are no appointnments defined."},
+        {ID_REPORTS_MEDICATIONSCHEDULE, u"There are no medications to take. Please define first."},
+    };
+    for (const Case& c : cases) {
+        hht::ClearShownMessages();
+        EXPECT_EQ(ui::SendCommand(c.command), "");
+        ASSERT_EQ(hht::ShownMessages().size(), 1u) << c.command;
+        EXPECT_EQ(hht::ShownMessages()[0].text, c.message);
+        EXPECT_EQ(hht::ShownMessages()[0].style, 0x30u);
+        EXPECT_TRUE(HomeScreenShown()) << c.command;
+        EXPECT_EQ(view->GetReportMode(), 0);
+    }
+    // A report on screen stays when another report's table is empty.
+    StoreVisit(u"Dr Adams", At(2, 9));
+    EXPECT_EQ(ui::SendCommand(ID_REPORTS_VIEWAPPOINTMENTS), "");
+    EXPECT_EQ(ui::SendCommand(ID_REPORTS_VIEWBLOODPRESSURE), "");
+    EXPECT_EQ(view->GetReportMode(), kAppointmentReport);
+    EXPECT_EQ(ValueColumn(), Texts({u"Dr Adams"}));
+}
+
+TEST_F(HomeViewTest, EachReportListsItsTableWithItsColumns) {
+    AddBloodPressure(At(3, 8), u"120", u"80", u"66");
+    AddTemperature(At(3, 8), u"36.60", u"oral");
+    StoreVisit(u"Dr Adams", At(3, 8));
+    AddIntake(At(3, 8), u"Aspirin", u"1.50");
+    struct Case {
+        UINT command;
+        int mode;
+        const char16_t* title;
+        const char16_t* value;
+    };
+    const Case cases[] = {
+        {ID_REPORTS_VIEWBLOODPRESSURE, kBloodPressureReport, u"S/D/P", u"120/80/66"},
+        {ID_REPORTS_VIEWTEMPERATURE, kTemperatureReport, u"Value/Type", u"36.60\u00B0C/oral"},
+        {ID_REPORTS_VIEWAPPOINTMENTS, kAppointmentReport, u"Name", u"Dr Adams"},
+        {ID_REPORTS_MEDICATIONSCHEDULE, kMedicationReport, u"Medication/Measure", u"Aspirin/1.50"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ui::SendCommand(c.command), "");
+        EXPECT_EQ(view->GetReportMode(), c.mode);
+        const ui::ControlState list = ReportList();
+        EXPECT_TRUE(list.visible);
+        EXPECT_EQ(list.columns, Texts({u"Date/Time", c.title}));
+        EXPECT_EQ(list.rows, (Rows{{At(3, 8).Format(), c.value}})) << c.mode;
+        for (UINT id : {IDC_EDIT, IDC_DELETE, IDC_CLOSE})
+            EXPECT_TRUE(ui::DescribeControl(ui::FindControl(id)).visible) << id;
+        EXPECT_FALSE(ui::DescribeControl(ui::FindControl(IDC_NEWAPPOINTMENT)).visible);
+    }
+    // Close goes home and keeps the report's mode.
+    EXPECT_EQ(ui::Click(IDC_CLOSE), "");
+    EXPECT_TRUE(HomeScreenShown());
+    EXPECT_EQ(view->GetReportMode(), kMedicationReport);
+}
+
+// Both limits are Celsius; just outside them, Fahrenheit. The number only picks the letter.
+TEST_F(HomeViewTest, TemperaturesFrom32To42ReadAsCelsius) {
+    struct Case {
+        const char16_t* value;
+        const char16_t* cell;
+    };
+    const Case cases[] = {
+        {u"32", u"32\u00B0C/oral"},       {u"42", u"42\u00B0C/oral"},
+        {u"42.01", u"42.01\u00B0F/oral"}, {u"31.99", u"31.99\u00B0F/oral"},
+        {u"98.60", u"98.60\u00B0F/oral"}, {u"  37.5", u"  37.5\u00B0C/oral"},
+        {u"36.6abc", u"36.6abc\u00B0C/oral"}, {u"warm", u"warm\u00B0F/oral"},
+    };
+    for (const Case& c : cases) {
+        TCheckTemperature check;
+        check.value = c.value;
+        check.type = u"oral";
+        EXPECT_EQ(TemperatureCell(check), c.cell);
+    }
+    AddTemperature(At(1, 9), u"42", u"rectal");
+    AddTemperature(At(2, 9), u"42.01", u"");
+    EXPECT_EQ(ui::SendCommand(ID_REPORTS_VIEWTEMPERATURE), "");
+    EXPECT_EQ(ValueColumn(), Texts({u"42\u00B0C/rectal", u"42.01\u00B0F/"}));
+}
+
+TEST_F(HomeViewTest, SortingFollowsTheHeadingsAndTheStateOutlivesTheReport) {
+    StoreVisit(u"Dr Carter", At(5, 10));
+    StoreVisit(u"Dr Adams", At(1, 9));
+    StoreVisit(u"Dr Brown", At(9, 8));
+    AddBloodPressure(At(3, 9), u"130", u"85", u"70");  // table order: 3rd, 1st, 2nd of March
+    AddBloodPressure(At(1, 9), u"120", u"80", u"60");
+    AddBloodPressure(At(2, 9), u"125", u"82", u"65");
+    AddTemperature(At(1, 9), u"98.60", u"oral");
+    AddTemperature(At(2, 9), u"36.60", u"oral");
+    AddTemperature(At(3, 9), u"100.4", u"oral");
+    AddIntake(At(4, 9), u"Zinc", u"1.00");
+    AddIntake(At(2, 9), u"Aspirin", u"2.00");
+
+    EXPECT_EQ(ui::SendCommand(ID_REPORTS_VIEWAPPOINTMENTS), "");
+    EXPECT_EQ(ValueColumn(), Texts({u"Dr Adams", u"Dr Carter", u"Dr Brown"})) << "oldest first";
+    TapHeading(0);
+    EXPECT_EQ(ValueColumn(), Texts({u"Dr Brown", u"Dr Carter", u"Dr Adams"})) << "newest first";
+    TapHeading(0);
+    EXPECT_EQ(ValueColumn(), Texts({u"Dr Adams", u"Dr Carter", u"Dr Brown"}));
+    TapHeading(1);
+    EXPECT_EQ(ValueColumn(), Texts({u"Dr Adams", u"Dr Brown", u"Dr Carter"})) << "by name";
+    TapHeading(1);
+    EXPECT_EQ(ValueColumn(), Texts({u"Dr Carter", u"Dr Brown", u"Dr Adams"}));
+    EXPECT_EQ(view->GetSortState().sortColumn, 1);
+    EXPECT_EQ(view->GetSortState().sortAscending, 0);
+
+    // Column 1 of the blood-pressure report has no key: the order stays as it was, in both
+    // directions, whether the report is built that way or re-sorted.
+    const auto pressuresInTableOrder = Texts({u"130/85/70", u"120/80/60", u"125/82/65"});
+    EXPECT_EQ(ui::SendCommand(ID_REPORTS_VIEWBLOODPRESSURE), "");
+    EXPECT_EQ(ValueColumn(), pressuresInTableOrder);
+    TapHeading(1);
+    EXPECT_EQ(ValueColumn(), pressuresInTableOrder);
+    TapHeading(0);
+    const auto pressuresByDate = Texts({u"120/80/60", u"125/82/65", u"130/85/70"});
+    EXPECT_EQ(ValueColumn(), pressuresByDate) << "the date texts are read as moments";
+    TapHeading(1);
+    EXPECT_EQ(ValueColumn(), pressuresByDate);
+    TapHeading(1);
+    EXPECT_EQ(ValueColumn(), pressuresByDate);
+
+    // Column 1 descending, carried over to the next report.
+    EXPECT_EQ(ui::SendCommand(ID_REPORTS_VIEWAPPOINTMENTS), "");
+    EXPECT_EQ(ValueColumn(), Texts({u"Dr Carter", u"Dr Brown", u"Dr Adams"}));
+    EXPECT_EQ(ui::SendCommand(ID_REPORTS_MEDICATIONSCHEDULE), "");
+    EXPECT_EQ(ValueColumn(), Texts({u"Zinc/1.00", u"Aspirin/2.00"})) << "no key: table order";
+    TapHeading(1);
+    EXPECT_EQ(ValueColumn(), Texts({u"Zinc/1.00", u"Aspirin/2.00"}));
+
+    // Temperatures by column 1 compare as numbers, whatever the unit.
+    EXPECT_EQ(ui::SendCommand(ID_REPORTS_VIEWTEMPERATURE), "");
+    EXPECT_EQ(ValueColumn(), Texts({u"36.60\u00B0C/oral", u"98.60\u00B0F/oral", u"100.4\u00B0F/oral"}));
+}
+
+TEST_F(HomeViewTest, EditWithoutASelectionAndCancelChangeNothing) {
+    AddDoctor(u"Dr Adams");
+    StoreVisit(u"Dr Adams", At(1, 9));
+    EXPECT_EQ(ui::SendCommand(ID_REPORTS_VIEWAPPOINTMENTS), "");
+    const Rows before = ReportList().rows;
+    // Rows added behind the report's back show whether it was rebuilt.
+    StoreVisit(u"Dr Brown", At(2, 9));
+
+    EXPECT_EQ(ui::Click(IDC_EDIT), "");
+    EXPECT_EQ(ui::Click(IDC_DELETE), "");
+    EXPECT_TRUE(hht::ShownMessages().empty()) << "no row selected: nothing asked";
+    EXPECT_FALSE(hht::ModalScriptPending());
+
+    ASSERT_EQ(ui::Select(IDC_REPORTLIST, 0), "");
+    bool opened = false;
+    hht::RunNextModal([&](CDialog& dialog) {
+        opened = dialog.GetTemplateId() == IDD_VISITDOCTOR;
+        ui::SetTime(IDC_TIME, 17, 0, 0);
+        dialog.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(ui::Click(IDC_EDIT), "");
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(ReportList().rows, before) << "Cancel never rebuilds";
+    EXPECT_EQ(doc->m_visitDoctors.GetAt(0).date, At(1, 9));
+
+    ASSERT_EQ(ui::Select(IDC_REPORTLIST, 0), "");
+    hht::RunNextModal([&](CDialog&) {
+        ui::SetTime(IDC_TIME, 17, 0, 0);
+        ui::Click(IDOK);
+    });
+    EXPECT_EQ(ui::Click(IDC_EDIT), "");
+    EXPECT_EQ(doc->m_visitDoctors.GetAt(0).date, DateTime::FromParts(2026, 3, 1, 17, 0, 0));
+    EXPECT_EQ(ReportList().rows, (Rows{{DateTime::FromParts(2026, 3, 1, 17, 0, 0).Format(), u"Dr Adams"},
+                                       {At(2, 9).Format(), u"Dr Brown"}}))
+        << "OK rebuilds the report";
+}
+
+TEST_F(HomeViewTest, AVisitSavedWhileTheReportIsShownAppearsOnlyWhenTheReportIsBuiltAgain) {
+    AddDoctor(u"Dr Adams");
+    StoreVisit(u"Dr Adams", At(1, 9));
+    EXPECT_EQ(ui::SendCommand(ID_REPORTS_VIEWAPPOINTMENTS), "");
+    const Rows before = ReportList().rows;
+    hht::RunNextModal([&](CDialog&) { ui::Click(IDOK); });
+    EXPECT_EQ(ui::SendCommand(ID_FEATURES_VISITDOCTOR), "");
+    EXPECT_EQ(doc->m_visitDoctors.GetCount(), 2);
+    EXPECT_EQ(ReportList().rows, before);
+    EXPECT_EQ(ui::SendCommand(ID_REPORTS_VIEWAPPOINTMENTS), "");
+    EXPECT_EQ(ReportList().rows.size(), 2u);
+}
+
+// After a blood-pressure or temperature entry the frame rebuilds either diary report, even
+// from the home screen after Close, and leaves every other report alone.
+TEST_F(HomeViewTest, TheDiaryRefreshRebuildsOnlyTheBloodPressureAndTemperatureReports) {
+    AddBloodPressure(At(1, 9), u"120", u"80", u"60");
+    AddTemperature(At(1, 9), u"36.60", u"oral");
+    StoreVisit(u"Dr Adams", At(1, 9));
+
+    EXPECT_EQ(ui::SendCommand(ID_REPORTS_VIEWAPPOINTMENTS), "");
+    StoreVisit(u"Dr Brown", At(2, 9));
+    frame->RefreshDiaryReport();
+    EXPECT_EQ(ReportList().rows.size(), 1u);
+
+    for (UINT command : {ID_REPORTS_VIEWBLOODPRESSURE, ID_REPORTS_VIEWTEMPERATURE}) {
+        EXPECT_EQ(ui::SendCommand(command), "");
+        EXPECT_EQ(ui::Click(IDC_CLOSE), "");
+        AddBloodPressure(At(2, 9), u"121", u"81", u"61");
+        AddTemperature(At(2, 9), u"36.70", u"oral");
+        frame->RefreshDiaryReport();
+        EXPECT_TRUE(ReportList().visible) << command;
+        EXPECT_EQ(ReportList().rows.size(), static_cast<std::size_t>(ReportRowCount(*doc, view->GetReportMode())));
+    }
+}
+
+TEST_F(HomeViewTest, DeletingTheLastAppointmentLeavesAnEmptyReport) {
+    StoreVisit(u"Dr Adams", At(1, 9));
+    EXPECT_EQ(ui::SendCommand(ID_REPORTS_VIEWAPPOINTMENTS), "");
+    ASSERT_EQ(ui::Select(IDC_REPORTLIST, 0), "");
+
+    hht::AnswerMessageBoxes({IDNO});
+    EXPECT_EQ(ui::Click(IDC_DELETE), "");
+    ASSERT_EQ(hht::ShownMessages().size(), 1u);
+    EXPECT_EQ(hht::ShownMessages()[0].text, u"Are you sure?");
+    EXPECT_EQ(hht::ShownMessages()[0].style, 4u);
+    EXPECT_EQ(doc->m_visitDoctors.GetCount(), 1) << "only Yes deletes";
+
+    hht::AnswerMessageBoxes({IDYES});
+    EXPECT_EQ(ui::Click(IDC_DELETE), "");
+    EXPECT_EQ(doc->m_visitDoctors.GetCount(), 0);
+    const ui::ControlState list = ReportList();
+    EXPECT_TRUE(list.visible);
+    EXPECT_TRUE(list.rows.empty());
+    EXPECT_EQ(list.columns, Texts({u"Date/Time", u"Name"}));
+    EXPECT_EQ(view->GetReportMode(), kAppointmentReport);
+    CRecordTable<TVisitDoctor> onDisk;
+    ReadTable(CVestaDoc::GetDataFilePath(u"VisitDoctors.dat"), onDisk);
+    EXPECT_EQ(onDisk.GetCount(), 0);
+}
+
+TEST_F(HomeViewTest, DeletingAVisitWithdrawsItsReminderOnly) {
+    StoreVisit(u"Dr Adams", At(1, 9), true);
+    StoreVisit(u"Dr Brown", At(2, 9), true);
+    ASSERT_EQ(PendingTexts().size(), 2u);
+    EXPECT_EQ(ui::SendCommand(ID_REPORTS_VIEWAPPOINTMENTS), "");
+    ASSERT_EQ(ui::SelectText(IDC_REPORTLIST, At(1, 9).Format()), "");
+    hht::AnswerMessageBoxes({IDYES});
+    EXPECT_EQ(ui::Click(IDC_DELETE), "");
+    EXPECT_EQ(ValueColumn(), Texts({u"Dr Brown"}));
+    std::u16string brownsText;
+    doc->m_visitDoctors.GetAt(0).GetReminderText(brownsText);
+    EXPECT_EQ(PendingTexts(), std::vector<std::u16string>{brownsText});
+}
+
+// A write that fails puts the row back in its place, on the list too, keeps its reminder and
+// tells the user once, whether or not the document already did.
+TEST_F(HomeViewTest, AFailedDeleteWritePutsTheRowBackAndSaysSoOnce) {
+    StoreVisit(u"Dr Adams", At(1, 9), true);
+    StoreVisit(u"Dr Brown", At(2, 9), true);
+    StoreVisit(u"Dr Carter", At(3, 9), true);
+    const std::string fileBefore = FileBytes(VisitsFile());
+    EXPECT_EQ(ui::SendCommand(ID_REPORTS_VIEWAPPOINTMENTS), "");
+    const Rows rowsBefore = ReportList().rows;
+    for (faults::Operation op : {faults::Operation::Write, faults::Operation::Sync, faults::Operation::Rename}) {
+        SCOPED_TRACE(static_cast<int>(op));
+        hht::ClearShownMessages();
+        hht::AnswerMessageBoxes({IDYES});
+        ASSERT_EQ(ui::Select(IDC_REPORTLIST, 1), "");
+        faults::FailNth(op, 1);
+        EXPECT_EQ(ui::Click(IDC_DELETE), "");
+        faults::Reset();
+        EXPECT_EQ(ShownTexts(), Texts({u"Are you sure?", u"Data cannot be saved."}));
+        ASSERT_EQ(doc->m_visitDoctors.GetCount(), 3);
+        EXPECT_EQ(doc->m_visitDoctors.GetAt(1).doctor, u"Dr Brown") << "back in its place";
+        EXPECT_EQ(ReportList().rows, rowsBefore);
+        EXPECT_EQ(FileBytes(VisitsFile()), fileBefore);
+        EXPECT_EQ(PendingTexts().size(), 3u);
+    }
+    // Edit and Delete still find the right rows by their positions.
+    hht::AnswerMessageBoxes({IDYES});
+    ASSERT_EQ(ui::Select(IDC_REPORTLIST, 2), "");
+    EXPECT_EQ(ui::Click(IDC_DELETE), "");
+    EXPECT_EQ(ValueColumn(), Texts({u"Dr Adams", u"Dr Brown"}));
+}
+
+TEST_F(HomeViewTest, DeleteWorksOnEveryReportsTable) {
+    AddBloodPressure(At(1, 9), u"120", u"80", u"60");
+    AddBloodPressure(At(2, 9), u"121", u"81", u"61");
+    AddTemperature(At(1, 9), u"36.60", u"oral");
+    AddTemperature(At(2, 9), u"36.70", u"oral");
+    AddIntake(At(1, 9), u"Aspirin", u"1.00");
+    AddIntake(At(2, 9), u"Zinc", u"1.00");
+    struct Case {
+        UINT command;
+        const char* file;
+        std::function<int()> count;
+    };
+    const Case cases[] = {
+        {ID_REPORTS_VIEWBLOODPRESSURE, "BloodPressures.dat", [&] { return doc->m_bloodPressures.GetCount(); }},
+        {ID_REPORTS_VIEWTEMPERATURE, "CheckTemperatures.dat", [&] { return doc->m_checkTemperatures.GetCount(); }},
+        {ID_REPORTS_MEDICATIONSCHEDULE, "TakeMedicines.dat", [&] { return doc->m_takeMedicines.GetCount(); }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ui::SendCommand(c.command), "");
+        hht::AnswerMessageBoxes({IDYES});
+        ASSERT_EQ(ui::Select(IDC_REPORTLIST, 0), "");
+        EXPECT_EQ(ui::Click(IDC_DELETE), "");
+        EXPECT_EQ(c.count(), 1) << c.file;
+        EXPECT_EQ(ReportList().rows.size(), 1u);
+        EXPECT_TRUE(fs::exists(root / "Program Files" / "Heronway" / c.file)) << "written at once";
+    }
+}
