@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 #include "device/entry/ReminderService.h"
 #include "device/store/VestaDoc.h"
@@ -121,6 +122,7 @@ ReportCells ReportRowCells(const CVestaDoc& doc, int mode, int position) {
 
 void ReportSortKeys::Prepare(const CVestaDoc& doc, int mode, int column) {
     kind = Kind::none;
+    rowCount = static_cast<std::size_t>(ReportRowCount(doc, mode));
     numbers.clear();
     texts.clear();
     if (column == 0) {
@@ -185,6 +187,15 @@ int ReportSortKeys::Compare(std::uintptr_t p1, std::uintptr_t p2, bool ascending
         break;
     }
     return ascending ? order : -order;
+}
+
+std::vector<std::uintptr_t> ReportSortKeys::SortedPositions(bool ascending) const {
+    std::vector<std::uintptr_t> positions(rowCount);
+    std::iota(positions.begin(), positions.end(), std::uintptr_t{0});
+    std::stable_sort(positions.begin(), positions.end(), [&](std::uintptr_t a, std::uintptr_t b) {
+        return Compare(a, b, ascending) < 0;
+    });
+    return positions;
 }
 
 bool DeleteReportRow(CVestaDoc& doc, int mode, int position) {

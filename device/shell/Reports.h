@@ -48,9 +48,14 @@ public:
     // have no key compare equal; report 1's and 4's column 1 answer +1 for every pair.
     int Compare(std::uintptr_t p1, std::uintptr_t p2, bool ascending) const;
 
+    // Every table position in the order a stable sort by Compare gives: rows whose keys are
+    // equal, and every row of a column that answers +1 throughout, keep their table order.
+    std::vector<std::uintptr_t> SortedPositions(bool ascending) const;
+
 private:
     enum class Kind { none, alwaysAfter, number, text };
     Kind kind = Kind::none;
+    std::size_t rowCount = 0;
     std::vector<double> numbers;
     std::vector<std::u16string> texts;
 };

@@ -129,15 +129,17 @@ void CVestaView::BuildReport(int mode) {
     reportList.InsertColumn(0, u"Date/Time", LVCFMT_LEFT, kDateColumnWidth);
     reportList.InsertColumn(1, ReportValueTitle(mode), LVCFMT_LEFT, kValueColumnWidth);
 
+    // The rows go in already in the order the list's sort would give them (the same stable
+    // order by the same comparison), which spares the list a sort of thousands of rows.
     const CVestaDoc& doc = *GetDocument();
-    const int count = ReportRowCount(doc, mode);
-    for (int position = 0; position < count; ++position) {
-        ReportCells cells = ReportRowCells(doc, mode, position);
+    sortKeys.Prepare(doc, mode, sortState.sortColumn);
+    const std::vector<std::uintptr_t> order = sortKeys.SortedPositions(sortState.sortAscending != 0);
+    for (std::uintptr_t position : order) {
+        ReportCells cells = ReportRowCells(doc, mode, static_cast<int>(position));
         const int item = reportList.InsertItem(reportList.GetItemCount(), cells.dateTime);
         reportList.SetItemText(item, 1, cells.value);
-        reportList.SetItemData(item, static_cast<std::uintptr_t>(position));
+        reportList.SetItemData(item, position);
     }
-    SortReport();
 }
 
 void CVestaView::SortReport() {
