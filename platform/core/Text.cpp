@@ -85,10 +85,40 @@ std::int32_t TextToInt(std::u16string_view text) {
 
 double TextToDouble(std::u16string_view text) {
     const std::string ansi = Utf16ToAnsi(text, 1023);
-    // strtod follows the C locale for the decimal point as long as nothing calls setlocale
-    // for LC_NUMERIC; use the "C" conversion explicitly to be safe.
+    // Only a decimal number counts: blanks, sign, digits, decimal point, fraction, exponent.
+    // The C library would also take hexadecimal numbers, "inf" and "nan", which the device's
+    // conversion never did, so the longest decimal prefix is cut out first.
+    std::size_t i = 0;
+    while (i < ansi.size() && (ansi[i] == ' ' || (ansi[i] >= '\t' && ansi[i] <= '\r')))
+        ++i;
+    const std::size_t start = i;
+    if (i < ansi.size() && (ansi[i] == '+' || ansi[i] == '-'))
+        ++i;
+    auto digits = [&] {
+        const std::size_t from = i;
+        while (i < ansi.size() && ansi[i] >= '0' && ansi[i] <= '9')
+            ++i;
+        return i - from;
+    };
+    std::size_t mantissa = digits();
+    if (i < ansi.size() && ansi[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return 0.0;
+    std::size_t end = i;
+    if (i < ansi.size() && (ansi[i] == 'e' || ansi[i] == 'E')) {
+        ++i;
+        if (i < ansi.size() && (ansi[i] == '+' || ansi[i] == '-'))
+            ++i;
+        if (digits() > 0)
+            end = i;
+    }
+    const std::string number = ansi.substr(start, end - start);
+    // strtod follows LC_NUMERIC for the decimal point; the device's texts always use '.'.
     locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
-    const double value = strtod_l(ansi.c_str(), nullptr, c);
+    const double value = strtod_l(number.c_str(), nullptr, c);
     freelocale(c);
     return value;
 }

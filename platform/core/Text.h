@@ -16,8 +16,9 @@ std::string Utf16ToAnsi(std::u16string_view text, std::size_t maxBytes = 1023);
 // Leading blanks, an optional sign and the leading decimal digits; 0 when the text starts
 // with no number. Values beyond the 32-bit range are clamped.
 std::int32_t TextToInt(std::u16string_view text);
-// The text in the ANSI code page (at most 1023 bytes) read as the C library's text-to-double
-// conversion reads it: leading blanks, sign, digits, decimal point, exponent; 0 when none.
+// The text in the ANSI code page (at most 1023 bytes) read as a decimal number: leading
+// blanks, sign, digits, decimal point, exponent; 0 when the text starts with no number.
+// Hexadecimal numbers, "inf" and "nan" are not numbers here.
 double TextToDouble(std::u16string_view text);
 
 std::u16string Utf8ToUtf16(std::string_view utf8);

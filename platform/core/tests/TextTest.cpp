@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/core/Text.h"
 
 using namespace handheld;
@@ -43,6 +45,9 @@ TEST(TextToDouble, ReadsTheLongestLeadingNumber) {
     const Case cases[] = {
         {u"36.60", 36.6}, {u" 98.6F", 98.6}, {u"-1e2x", -100.0}, {u"abc", 0.0},
         {u"", 0.0},       {u".5", 0.5},      {u"42", 42.0},      {u"1,5", 1.0},
+        {u"0x20", 0.0},   {u"inf", 0.0},     {u"nan", 0.0},      {u"-", 0.0},
+        {u".", 0.0},      {u"2e", 2.0},      {u"2e+", 2.0},      {u"3.5e1x", 35.0},
+        {u"1e999", HUGE_VAL},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(TextToDouble(c.text), c.value) << Utf16ToUtf8(c.text);
