@@ -54,13 +54,16 @@ private:
     void Done() { waiting_ = true; }
 
     // Actions that may open a modal dialog or a message box run from the event loop, so that
-    // the next line can run inside the modal loop they start.
+    // the next line can run inside the modal loop they start. The runner waits for idleness
+    // only from the moment the action runs: an idle moment before it (the action still queued)
+    // would let the next line overtake it, and one that closes a dialog would have the next
+    // line run inside the closing dialog's loop.
     void Post(int number, const QString& line, std::function<std::string()> action) {
-        QTimer::singleShot(0, this, [number, line, action] {
+        QTimer::singleShot(0, this, [this, number, line, action] {
+            Done();
             if (std::string error = action(); !error.empty())
                 Abort(number, line, error);
         });
-        Done();
     }
 
     void RunNext() {
