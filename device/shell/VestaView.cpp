@@ -108,13 +108,8 @@ void CVestaView::ShowReportScreen(bool report) {
     deleteButton.ShowWindow(reportShow);
     closeButton.ShowWindow(reportShow);
     newAppointmentButton.ShowWindow(report ? SW_HIDE : SW_SHOWNORMAL);
-    // The list lies over the three switched-off picture buttons. The window layer stacks
-    // controls made later above earlier ones, so the buttons would show through the list and
-    // take the taps meant for its rows: they step aside while a report is on screen.
-    const int pictureShow = report ? SW_HIDE : SW_SHOWNORMAL;
-    checkBloodPressureButton.ShowWindow(pictureShow);
-    checkTemperatureButton.ShowWindow(pictureShow);
-    takeMedicationButton.ShowWindow(pictureShow);
+    // The three switched-off picture buttons stay as they are: the list, first in the
+    // template and so on top, lies over them.
 }
 
 void CVestaView::BuildReport(int mode) {

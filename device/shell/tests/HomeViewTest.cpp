@@ -337,6 +337,19 @@ TEST_F(HomeViewTest, EachReportListsItsTableWithItsColumns) {
     EXPECT_EQ(view->GetReportMode(), kMedicationReport);
 }
 
+// The report list lies over the switched-off picture buttons, which the program never hides:
+// a tap where both are takes the list's row.
+TEST_F(HomeViewTest, TheReportListLiesOverThePictureButtons) {
+    for (int day = 1; day <= 14; ++day)
+        StoreVisit(u"Dr Adams", At(day, 9));
+    EXPECT_EQ(ui::SendCommand(ID_REPORTS_VIEWAPPOINTMENTS), "");
+    const ui::ControlState button = ui::DescribeControl(ui::FindControl(IDC_CHECKTEMPERATURE));
+    EXPECT_TRUE(button.visible);
+    const RECT& r = button.rect;
+    EXPECT_EQ(ui::Tap((r.left + r.right) / 2, (r.top + r.bottom) / 2), "");
+    EXPECT_GE(ReportList().selection, 0);
+}
+
 // Both limits are Celsius; just outside them, Fahrenheit. The number only picks the letter.
 TEST_F(HomeViewTest, TemperaturesFrom32To42ReadAsCelsius) {
     struct Case {

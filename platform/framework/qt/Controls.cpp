@@ -318,6 +318,7 @@ static void ConnectNotifications(QWidget* widget, HWND hwnd) {
 }
 
 void CreateTemplateControls(QWidget* parent, const DialogTemplate& dialog, int dx, int dy) {
+    std::vector<QWidget*> created;
     for (const ControlTemplate& c : dialog.controls) {
         WindowKind kind = WindowKind::Other;
         std::u16string className;
@@ -346,7 +347,11 @@ void CreateTemplateControls(QWidget* parent, const DialogTemplate& dialog, int d
         }
         widget->setEnabled(!(c.style & WS_DISABLED));
         widget->setVisible(c.style & WS_VISIBLE);
+        created.push_back(widget);
     }
+    // The first control of a template lies on top of those after it, where they overlap.
+    for (auto it = created.rbegin(); it != created.rend(); ++it)
+        (*it)->raise();
 }
 
 // --- text of any window ----------------------------------------------------------------

@@ -3,6 +3,7 @@
 // their events as window messages. Not for device code (includes Qt).
 
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +32,9 @@ struct handheld::HWND__ {
     handheld::UINT pendingMessage = 0;
     handheld::HDC paintDC = nullptr;                  // during WM_PAINT
     bool destroyed = false;
+    // Creation order among siblings: the order of the template, which child enumeration
+    // follows whatever the widgets' stacking.
+    std::uint64_t creation = 0;
 
     ~HWND__();
     // The record of a widget, or null.

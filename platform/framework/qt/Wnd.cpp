@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QWidget>
+#include <algorithm>
 #include <unordered_map>
 
 #include "platform/core/Text.h"
@@ -47,7 +48,9 @@ HWND__* HWND__::Of(const QWidget* widget) {
 
 HWND__* HWND__::Attach(QWidget* widget, WindowKind kind, UINT id, std::u16string className,
                        DWORD style) {
+    static std::uint64_t created = 0;
     auto* record = new HWND__;
+    record->creation = ++created;
     record->widget = widget;
     record->kind = kind;
     record->id = id;
@@ -256,7 +259,8 @@ HWND GetParent(HWND hwnd) {
     return nullptr;
 }
 
-// Direct child windows in creation (z) order.
+// Direct child windows in z order, which for controls is the order they were created in
+// (the first control of a template is on top).
 static std::vector<HWND> ChildWindows(HWND hwnd) {
     std::vector<HWND> children;
     if (!hwnd)
@@ -267,6 +271,8 @@ static std::vector<HWND> ChildWindows(HWND hwnd) {
             if (!record->destroyed)
                 children.push_back(record);
     }
+    std::stable_sort(children.begin(), children.end(),
+                     [](HWND a, HWND b) { return a->creation < b->creation; });
     return children;
 }
 
