@@ -92,6 +92,16 @@ void BM_BloodPressureReportByDate(benchmark::State& state) { BuildReport(state, 
 void BM_AppointmentReportByDate(benchmark::State& state) { BuildReport(state, kAppointmentReport, 0); }
 void BM_AppointmentReportByName(benchmark::State& state) { BuildReport(state, kAppointmentReport, 1); }
 
+// A tap on a heading of a shown 22 000-row report: the list sorts itself with the report's
+// comparison (the direction flips with every tap).
+void BM_AppointmentReportHeadingTap(benchmark::State& state) {
+    CVestaView& view = View();
+    SortBy(view, kAppointmentReport, 0);
+    for (auto _ : state)
+        handheld::ui::Tap(50, 34);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 // The program's own share of a build: the cell texts of every row, and the keys and
 // comparisons of the sort, without the list.
 void BM_AppointmentReportOwnWork_CellsKeysAndSort(benchmark::State& state) {
@@ -111,6 +121,7 @@ void BM_AppointmentReportOwnWork_CellsKeysAndSort(benchmark::State& state) {
 BENCHMARK(BM_BloodPressureReportByDate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppointmentReportByDate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppointmentReportByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppointmentReportHeadingTap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppointmentReportOwnWork_CellsKeysAndSort)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

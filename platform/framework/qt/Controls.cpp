@@ -847,20 +847,25 @@ BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, LPARAM sortParameter) {
     QTreeWidget* tree = Tree(m_hWnd);
     if (!tree || !compare)
         return FALSE;
-    QList<QTreeWidgetItem*> items;
-    while (tree->topLevelItemCount() > 0)
-        items.append(tree->takeTopLevelItem(0));
-    auto data = [](QTreeWidgetItem* item) { return LPARAM(item->data(0, Qt::UserRole).toULongLong()); };
+    // All items leave the list at once, each with its item data read once.
+    struct Entry {
+        LPARAM data;
+        QTreeWidgetItem* item;
+    };
+    std::vector<Entry> items;
+    for (QTreeWidgetItem* item : tree->invisibleRootItem()->takeChildren())
+        items.push_back({LPARAM(item->data(0, Qt::UserRole).toULongLong()), item});
     // A bottom-up merge sort that takes from the right run only when the comparison says
     // its item goes first: stable, and safe with comparisons that are not consistent.
-    QList<QTreeWidgetItem*> buffer(items.size());
-    for (qsizetype width = 1; width < items.size(); width *= 2) {
-        for (qsizetype left = 0; left < items.size(); left += 2 * width) {
-            qsizetype mid = std::min(left + width, items.size());
-            qsizetype right = std::min(left + 2 * width, items.size());
-            qsizetype i = left, j = mid, k = left;
+    const std::size_t count = items.size();
+    std::vector<Entry> buffer(count);
+    for (std::size_t width = 1; width < count; width *= 2) {
+        for (std::size_t left = 0; left < count; left += 2 * width) {
+            const std::size_t mid = std::min(left + width, count);
+            const std::size_t right = std::min(left + 2 * width, count);
+            std::size_t i = left, j = mid, k = left;
             while (i < mid && j < right)
-                buffer[k++] = compare(data(items[j]), data(items[i]), sortParameter) < 0 ? items[j++] : items[i++];
+                buffer[k++] = compare(items[j].data, items[i].data, sortParameter) < 0 ? items[j++] : items[i++];
             while (i < mid)
                 buffer[k++] = items[i++];
             while (j < right)
@@ -868,7 +873,11 @@ BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, LPARAM sortParameter) {
         }
         std::swap(items, buffer);
     }
-    tree->addTopLevelItems(items);
+    QList<QTreeWidgetItem*> sorted;
+    sorted.reserve(qsizetype(count));
+    for (const Entry& entry : items)
+        sorted.append(entry.item);
+    tree->addTopLevelItems(sorted);
     return TRUE;
 }
 
