@@ -173,6 +173,51 @@ TEST_F(TypicalRequestTest, PlanAVisitWithAReminderAndReadItBackAfterARestart) {
     EXPECT_EQ(stored[QStringLiteral("doctor")].toString(), QStringLiteral("Dr Brown"));
     EXPECT_EQ(stored[QStringLiteral("remind")].toInt(), 1);
     EXPECT_EQ(stored[QStringLiteral("before")].toInt(), 3);
+
+    // At the reminder moment the raiser shows it as a desktop notification (here: to a stand-in
+    // notification server on a private session bus) ...
+    if (!QFile::exists(QStringLiteral("/usr/bin/dbus-run-session")))
+        GTEST_SKIP() << "dbus-run-session is not installed";
+    QFile busConfig(Path("bus.conf"));
+    ASSERT_TRUE(busConfig.open(QIODevice::WriteOnly));
+    busConfig.write("<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                    "<auth>EXTERNAL</auth><policy context=\"default\">"
+                    "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                    "<allow own=\"*\"/></policy></busconfig>\n");
+    busConfig.close();
+    auto raiseAt = [&](const char* now) {
+        QProcessEnvironment env = Environment();
+        env.insert(QStringLiteral("HANDHELD_NOW"), QString::fromLatin1(now));
+        return Run(QStringLiteral("/usr/bin/dbus-run-session"),
+                   {QStringLiteral("--config-file=") + busConfig.fileName(), QStringLiteral("--"),
+                    QStringLiteral("/usr/bin/python3"), QStringLiteral(FAKE_NOTIFICATION_SERVER),
+                    QStringLiteral("--log"), Path("server.log"), QStringLiteral("--"),
+                    QStringLiteral(HANDHELD_NOTIFY), QStringLiteral("raise-due")},
+                   env);
+    };
+    Result early = raiseAt("2026-03-02T08:29:59");
+    ASSERT_EQ(early.exitCode, 0) << early.errors.toStdString();
+    QFile earlyLog(Path("server.log"));
+    EXPECT_TRUE(!earlyLog.open(QIODevice::ReadOnly) || earlyLog.readAll().trimmed().isEmpty())
+        << "nothing is due a second early";
+    Result due = raiseAt("2026-03-02T08:30:00");
+    ASSERT_EQ(due.exitCode, 0) << due.errors.toStdString();
+    QFile log(Path("server.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << due.out.toStdString() << due.errors.toStdString();
+    const QJsonObject shown = QJsonDocument::fromJson(log.readLine()).object();
+    EXPECT_EQ(shown[QStringLiteral("summary")].toString(), QStringLiteral("Visit Doctor"));
+    EXPECT_EQ(shown[QStringLiteral("body")].toString(), reminder[QStringLiteral("text")].toString());
+    EXPECT_EQ(shown[QStringLiteral("app_name")].toString(), QStringLiteral("Orvane"));
+
+    // ... and from then on the visit reads back without a pending reminder.
+    Result third = RunVesta(QStringLiteral(
+        "menu Reports/View Appointments\n"
+        "select 1011 0\n"
+        "click 1012\n"
+        "dump {dir}/after-reminder.json\n"
+        "quit\n"));
+    ASSERT_EQ(third.exitCode, 0) << third.errors.toStdString();
+    EXPECT_FALSE(Control(Dump("after-reminder.json"), 1030)[QStringLiteral("checked")].toBool());
 }
 
 // Deleting the visit from the report withdraws its reminder; nothing is left to raise.
