@@ -19,6 +19,7 @@
 #include "device/shell/VestaView.h"
 #include "device/store/TableFile.h"
 #include "device/store/VestaDoc.h"
+#include "device/testing/ScratchDevice.h"
 #include "platform/core/DeviceFiles.h"
 #include "platform/core/FaultInjection.h"
 #include "platform/framework/base/MessageBox.h"
@@ -72,12 +73,6 @@ protected:
     static void SetUpTestSuite() { hht::StartPlatformForTesting(); }
 
     void SetUp() override {
-        root = fs::temp_directory_path() / ("shell-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root / "Program Files" / "Heronway");
-        setenv("HANDHELD_ROOT", root.c_str(), 1);
-        SetModuleFileNameForTesting(u"\\Program Files\\Heronway\\Vesta.exe");
         hht::AnswerMessageBoxes({});
         hht::ClearShownMessages();
         app = std::make_unique<CVestaApp>();
@@ -94,12 +89,8 @@ protected:
     }
 
     void TearDown() override {
-        faults::Reset();
         store.reset();
         app.reset();
-        SetModuleFileNameForTesting({});
-        unsetenv("HANDHELD_ROOT");
-        fs::remove_all(root);
     }
 
     void AddDoctor(const char16_t* name) {
@@ -168,7 +159,8 @@ protected:
 
     fs::path VisitsFile() const { return root / "Program Files" / "Heronway" / "VisitDoctors.dat"; }
 
-    fs::path root;
+    ScratchDevice device{"shell"};
+    const fs::path& root = device.root;
     std::unique_ptr<CVestaApp> app;
     CMainFrame* frame = nullptr;
     CVestaView* view = nullptr;
@@ -556,7 +548,6 @@ TEST_F(HomeViewTest, AFailedDeleteWritePutsTheRowBackAndSaysSoOnce) {
         ASSERT_EQ(ui::Select(IDC_REPORTLIST, 1), "");
         faults::FailNth(op, 1);
         EXPECT_EQ(ui::Click(IDC_DELETE), "");
-        faults::Reset();
         EXPECT_EQ(ShownTexts(), Texts({u"Are you sure?", u"Data cannot be saved."}));
         ASSERT_EQ(doc->m_visitDoctors.GetCount(), 3);
         EXPECT_EQ(doc->m_visitDoctors.GetAt(1).doctor, u"Dr Brown") << "back in its place";
