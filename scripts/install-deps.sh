@@ -12,7 +12,7 @@ packages=(
   libgcab-dev gcab
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  dbus dbus-x11 python3-dbus
+  dbus dbus-x11 python3-dbus python3-gi
   xvfb xauth
   fonts-dejavu-core
 )

@@ -4,6 +4,8 @@
 // back with its reminder after a restart.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -178,6 +180,8 @@ TEST_F(TypicalRequestTest, PlanAVisitWithAReminderAndReadItBackAfterARestart) {
     // notification server on a private session bus) ...
     if (!QFile::exists(QStringLiteral("/usr/bin/dbus-run-session")))
         GTEST_SKIP() << "dbus-run-session is not installed";
+    if (std::system("/usr/bin/python3 -c 'import dbus, gi' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-dbus or python3-gi is not installed";
     QFile busConfig(Path("bus.conf"));
     ASSERT_TRUE(busConfig.open(QIODevice::WriteOnly));
     busConfig.write("<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
