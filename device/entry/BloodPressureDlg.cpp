@@ -1,0 +1,104 @@
+#include "device/entry/BloodPressureDlg.h"
+
+#include <string>
+
+#include "device/resources/ResourceIds.h"
+#include "device/shell/VestaApp.h"
+#include "device/store/VestaDoc.h"
+#include "platform/core/Text.h"
+#include "platform/framework/base/MessageBox.h"
+
+using namespace handheld;
+
+namespace {
+
+CVestaDoc& Document() { return *VestaApp().GetDocument(); }
+
+std::u16string IntegerText(std::int32_t value) {
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+// The day of one picker with the clock of the other.
+DateTime Moment(const DateTime& date, const DateTime& time) {
+    DateTimeParts day, clock;
+    date.GetParts(day);
+    time.GetParts(clock);
+    return DateTime::FromParts(day.year, day.month, day.day, clock.hour, clock.minute, clock.second);
+}
+
+}  // namespace
+
+CBloodPressureDlg::CBloodPressureDlg(CWnd* parent)
+    : CBackgroundDlg(IDD_BLOODPRESSURE, parent), m_date(DateTime::Now()), m_time(m_date) {}
+
+UINT CBloodPressureDlg::GetBackgroundBitmapId() { return IDB_BLOODPRESSURE; }
+
+// The order decides which prompt a person sees first when several values are wrong.
+void CBloodPressureDlg::DoDataExchange(CDataExchange* dx) {
+    DDX_Control(dx, IDCANCEL, m_cancelButton);
+    DDX_DateTimeCtrl(dx, IDC_DATE, m_date);
+    DDX_DateTimeCtrl(dx, IDC_TIME, m_time);
+    DDX_Text(dx, IDC_SYSTOLIC, m_systolic);
+    DDV_MinMaxInt(dx, m_systolic, 30, 300);
+    DDX_Text(dx, IDC_DIASTOLIC, m_diastolic);
+    DDV_MinMaxInt(dx, m_diastolic, 5, 180);
+    DDX_Text(dx, IDC_NOTES, m_notes);
+    DDX_Text(dx, IDC_PULSE, m_pulse);
+    DDV_MinMaxInt(dx, m_pulse, 0, 250);
+}
+
+BOOL CBloodPressureDlg::OnInitDialog() {
+    CBackgroundDlg::OnInitDialog();
+    if (!m_editMode)
+        return TRUE;  // the moment of construction, zeros and no notes
+
+    m_workingCopy = Document().m_bloodPressures.GetAt(m_editedIndex);
+    // A date text this locale cannot read leaves the pickers at the moment of construction.
+    m_date.Parse(m_workingCopy.date);
+    m_time.Parse(m_workingCopy.date);
+    // The record keeps the two pressures crosswise: `systolic` holds the diastolic value.
+    m_diastolic = TextToInt(m_workingCopy.systolic);
+    m_systolic = TextToInt(m_workingCopy.asystolic);
+    m_pulse = TextToInt(m_workingCopy.pulse);
+    m_notes = m_workingCopy.notes;
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+TBloodPressure CBloodPressureDlg::BuildReading() const {
+    TBloodPressure reading;
+    reading.date = Moment(m_date, m_time).Format();
+    reading.systolic = IntegerText(m_diastolic);
+    reading.asystolic = IntegerText(m_systolic);
+    reading.pulse = IntegerText(m_pulse);
+    reading.notes = m_notes;
+    return reading;
+}
+
+bool CBloodPressureDlg::StoreReading(const TBloodPressure& reading) {
+    CVestaDoc& doc = Document();
+    auto& readings = doc.m_bloodPressures;
+    if (m_editMode)
+        readings.GetAt(m_editedIndex) = reading;
+    else
+        readings.Append(reading);
+    if (doc.SaveBloodPressures())
+        return true;
+    if (m_editMode)
+        readings.GetAt(m_editedIndex) = m_workingCopy;
+    else
+        readings.RemoveAt(readings.GetCount() - 1);
+    return false;
+}
+
+void CBloodPressureDlg::OnOK() {
+    if (!UpdateData(TRUE))
+        return;
+    if (!StoreReading(BuildReading())) {
+        // The table is as it was; the entered values stay for another try.
+        AfxMessageBox(u"Cannot add your record.", MB_OK | MB_ICONSTOP);
+        return;
+    }
+    EndDialog(IDOK);
+}

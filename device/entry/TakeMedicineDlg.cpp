@@ -1,0 +1,175 @@
+#include "device/entry/TakeMedicineDlg.h"
+
+#include <charconv>
+#include <string>
+
+#include "device/entry/LeadTimes.h"
+#include "device/entry/ReminderService.h"
+#include "device/resources/ResourceIds.h"
+#include "device/shell/VestaApp.h"
+#include "device/store/VestaDoc.h"
+#include "platform/core/Text.h"
+#include "platform/framework/base/MessageBox.h"
+
+using namespace handheld;
+
+namespace {
+
+CVestaDoc& Document() { return *VestaApp().GetDocument(); }
+
+// "%.2f" in every locale: the stored text is read back with a decimal point.
+std::u16string TwoDecimals(double value) {
+    char digits[64];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 2).ptr;
+    return std::u16string(digits, end);
+}
+
+// The day of one picker with the clock of the other.
+DateTime Moment(const DateTime& date, const DateTime& time) {
+    DateTimeParts day, clock;
+    date.GetParts(day);
+    time.GetParts(clock);
+    return DateTime::FromParts(day.year, day.month, day.day, clock.hour, clock.minute, clock.second);
+}
+
+}  // namespace
+
+CTakeMedicineDlg::CTakeMedicineDlg(CWnd* parent)
+    : CBackgroundDlg(IDD_TAKEMEDICINE, parent), m_date(DateTime::Now()), m_time(m_date) {
+    MapControl(CBN_SELCHANGE, IDC_MEDICATION, &CTakeMedicineDlg::ShowMeasure);
+}
+
+UINT CTakeMedicineDlg::GetBackgroundBitmapId() { return IDB_TAKEMEDICINE; }
+
+void CTakeMedicineDlg::DoDataExchange(CDataExchange* dx) {
+    DDX_Control(dx, IDOK, m_saveButton);
+    DDX_Control(dx, IDCANCEL, m_cancelButton);
+    DDX_Control(dx, IDC_MEDICATION, m_medicationCombo);
+    DDX_DateTimeCtrl(dx, IDC_DATE, m_date);
+    DDX_DateTimeCtrl(dx, IDC_TIME, m_time);
+    DDX_Text(dx, IDC_MEASURE, m_measure);
+    ExchangeMedication(dx);
+    DDX_Text(dx, IDC_QUANTITY, m_quantity);
+    DDV_MinMaxDouble(dx, m_quantity, 0.001, 10000000);
+    DDX_Check(dx, IDC_REMIND, m_remind);
+    DDX_CBIndex(dx, IDC_BEFORE, m_leadIndex);
+}
+
+// The combo's own search selects the first entry that begins with the name, which would move
+// the selection from "Aspirin" to an "Aspirin Forte" listed above it. An entry already
+// selected under exactly this name stays selected.
+void CTakeMedicineDlg::ExchangeMedication(CDataExchange* dx) {
+    if (!dx->m_bSaveAndValidate && !dx->Failed() && m_medicationCombo.GetSafeHwnd()) {
+        const int selected = m_medicationCombo.GetCurSel();
+        if (selected >= 0 && m_medicationCombo.GetLBText(selected) == m_medication)
+            return;
+    }
+    DDX_CBString(dx, IDC_MEDICATION, m_medication);
+}
+
+// Medications in table order; each entry carries its row as item data, for its measure.
+void CTakeMedicineDlg::FillMedications() {
+    const auto& medicines = Document().m_medicines;
+    for (int i = 0; i < medicines.GetCount(); ++i) {
+        const int entry = m_medicationCombo.AddString(medicines.GetAt(i).name);
+        m_medicationCombo.SetItemData(entry, static_cast<std::uintptr_t>(i));
+    }
+}
+
+BOOL CTakeMedicineDlg::OnInitDialog() {
+    m_bFullScreen = FALSE;
+    CBackgroundDlg::OnInitDialog();  // the template fills the lead times
+    ShowDoneButton(FALSE);
+
+    m_remind = 0;
+    m_leadIndex = 0;
+    FillMedications();
+    UpdateData(FALSE);
+    if (m_medicationCombo.GetCount() > 0)
+        m_medicationCombo.SetCurSel(0);
+    UpdateData(TRUE);  // the medication is now the first one, or empty without medications
+
+    if (m_editMode) {
+        m_workingCopy = Document().m_takeMedicines.GetAt(m_editedIndex);
+        // The stored name may differ in case from the medication's row, or name one that is
+        // gone: then the first medication stays selected.
+        const int stored = m_medicationCombo.FindStringExact(-1, m_workingCopy.name);
+        if (stored != CB_ERR)
+            m_medicationCombo.SetCurSel(stored);
+        UpdateData(TRUE);
+        m_date = m_time = m_workingCopy.date;
+        m_quantity = TextToDouble(m_workingCopy.quantity);
+        m_remind = m_workingCopy.remind;
+        // A lead time this dialog does not offer leaves the list without a selection.
+        m_leadIndex = m_workingCopy.before;
+        UpdateData(FALSE);
+    }
+    ShowMeasure();
+    return TRUE;
+}
+
+void CTakeMedicineDlg::ShowMeasure() {
+    const int selected = m_medicationCombo.GetCurSel();
+    if (selected < 0)
+        return;
+    if (!UpdateData(TRUE))
+        return;  // the prompt has been shown
+    const auto& medicines = Document().m_medicines;
+    const auto row = m_medicationCombo.GetItemData(selected);
+    if (row < static_cast<std::uintptr_t>(medicines.GetCount()))
+        m_measure = medicines.GetAt(static_cast<int>(row)).measure;
+    UpdateData(FALSE);
+}
+
+TTakeMedicine CTakeMedicineDlg::BuildIntake() const {
+    TTakeMedicine intake;
+    intake.date = Moment(m_date, m_time);
+    intake.name = m_medication;
+    intake.quantity = TwoDecimals(m_quantity);
+    intake.remind = m_remind;
+    // No lead time selected (a stored one this dialog does not offer): the exact time.
+    intake.before = m_leadIndex >= 0 ? m_leadIndex : 0;
+    return intake;
+}
+
+bool CTakeMedicineDlg::StoreIntake(const TTakeMedicine& intake) {
+    CVestaDoc& doc = Document();
+    auto& intakes = doc.m_takeMedicines;
+    if (m_editMode)
+        intakes.GetAt(m_editedIndex) = intake;
+    else
+        intakes.Append(intake);
+    if (doc.SaveTakeMedicines())
+        return true;
+    if (m_editMode)
+        intakes.GetAt(m_editedIndex) = m_workingCopy;
+    else
+        intakes.RemoveAt(intakes.GetCount() - 1);
+    return false;
+}
+
+void CTakeMedicineDlg::OnOK() {
+    if (!UpdateData(TRUE))
+        return;
+    if (m_medication.empty()) {
+        AfxMessageBox(u"Please select medication. ", MB_OK | MB_ICONSTOP);
+        return;
+    }
+
+    const TTakeMedicine intake = BuildIntake();
+    if (!StoreIntake(intake))
+        return;  // table, file and reminders are as they were; the user may retry or cancel
+
+    // The reminder of the intake as it was names its former medication. It is withdrawn only
+    // now that the change stands, so that a failed write leaves it pending. A new intake's
+    // empty working copy names no medication and matches nothing.
+    TTakeMedicine former = m_workingCopy;
+    ReminderService::ClearRecordReminder(former);
+    if (intake.remind) {
+        std::u16string text;
+        intake.GetReminderText(text);
+        ReminderService::SetReminder(intake.GetReminderTitle(), text, intake.date,
+                                     LeadTimeMinutes(intake.before));
+    }
+    EndDialog(IDOK);
+}
