@@ -1,0 +1,114 @@
+#include "device/reference/MedicationListDlg.h"
+
+#include "device/reference/ModifyMedicationDlg.h"
+#include "device/resources/ResourceIds.h"
+#include "device/shell/VestaApp.h"
+#include "device/store/VestaDoc.h"
+#include "platform/framework/base/MessageBox.h"
+
+using namespace handheld;
+
+namespace {
+
+CVestaDoc& Document() { return *VestaApp().GetDocument(); }
+int MedicationCount() { return Document().m_medicines.GetCount(); }
+
+}  // namespace
+
+CMedicationListDlg::CMedicationListDlg(CWnd* parent) : CBackgroundDlg(IDD_MEDICATIONLIST, parent) {
+    MapControl(BN_CLICKED, IDC_NEW, &CMedicationListDlg::OnNew);
+    MapControl(BN_CLICKED, IDC_EDIT, &CMedicationListDlg::OnEdit);
+    MapControl(BN_CLICKED, IDC_FIRST, &CMedicationListDlg::OnFirst);
+    MapControl(BN_CLICKED, IDC_PREVIOUS, &CMedicationListDlg::OnPrevious);
+    MapControl(BN_CLICKED, IDC_NEXT, &CMedicationListDlg::OnNext);
+    MapControl(BN_CLICKED, IDC_LAST, &CMedicationListDlg::OnLast);
+}
+
+UINT CMedicationListDlg::GetBackgroundBitmapId() { return IDB_MEDICATIONLIST; }
+
+void CMedicationListDlg::DoDataExchange(CDataExchange* dx) {
+    DDX_Control(dx, IDC_FIRST, m_firstButton);
+    DDX_Control(dx, IDC_PREVIOUS, m_previousButton);
+    DDX_Control(dx, IDC_NEXT, m_nextButton);
+    DDX_Control(dx, IDC_LAST, m_lastButton);
+    DDX_Control(dx, IDC_EDIT, m_editButton);
+    DDX_Control(dx, IDC_NEW, m_newButton);
+    DDX_Control(dx, IDC_MEASURECOMBO, m_measureCombo);
+    DDX_Text(dx, IDC_NAME, m_name);
+    DDX_Text(dx, IDC_NOTES, m_notes);
+}
+
+BOOL CMedicationListDlg::OnInitDialog() {
+    m_bFullScreen = FALSE;
+    CBackgroundDlg::OnInitDialog();
+    ShowDoneButton(FALSE);
+    m_firstButton.SetIcon(IDI_FIRST, 16, 16);
+    m_previousButton.SetIcon(IDI_PREVIOUS, 16, 16);
+    m_nextButton.SetIcon(IDI_NEXT, 16, 16);
+    m_lastButton.SetIcon(IDI_LAST, 16, 16);
+    m_newButton.SetIcon(IDI_NEW, 16, 16);
+    m_editButton.SetIcon(IDI_EDIT, 16, 16);
+    OnFirst();
+    return TRUE;
+}
+
+void CMedicationListDlg::ShowCurrent() {
+    m_measureCombo.ResetContent();
+    if (m_current < 0) {
+        m_name.clear();
+        m_notes.clear();
+    } else {
+        const TMedicine& medicine = Document().m_medicines.GetAt(m_current);
+        m_name = medicine.name;
+        m_notes = medicine.notes;
+        // The stored text, whether or not the measures table still holds it.
+        m_measureCombo.SetCurSel(m_measureCombo.AddString(medicine.measure));
+    }
+    UpdateData(FALSE);
+}
+
+// Moves stop at either end of the table; none wraps round to the other end. An empty table
+// shows empty fields and asks for nothing.
+void CMedicationListDlg::OnFirst() {
+    if (MedicationCount() > 0) {
+        m_current = 0;
+        ShowCurrent();
+    }
+}
+
+void CMedicationListDlg::OnPrevious() {
+    if (MedicationCount() > 0 && m_current - 1 >= 0) {
+        --m_current;
+        ShowCurrent();
+    }
+}
+
+void CMedicationListDlg::OnNext() {
+    if (MedicationCount() > 0 && m_current + 1 < MedicationCount()) {
+        ++m_current;
+        ShowCurrent();
+    }
+}
+
+void CMedicationListDlg::OnLast() {
+    if (MedicationCount() > 0) {
+        m_current = MedicationCount() - 1;
+        ShowCurrent();
+    }
+}
+
+void CMedicationListDlg::OnNew() {
+    CModifyMedicationDlg editor(this);
+    if (editor.DoModal() == IDOK)
+        OnLast();  // the new medication is the last row
+}
+
+void CMedicationListDlg::OnEdit() {
+    if (m_current < 0)
+        return;  // no medication shown: nothing to change
+    CModifyMedicationDlg editor(this);
+    editor.m_editMode = true;
+    editor.m_editedIndex = m_current;
+    if (editor.DoModal() == IDOK)
+        ShowCurrent();
+}
