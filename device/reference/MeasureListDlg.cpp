@@ -1,5 +1,7 @@
 #include "device/reference/MeasureListDlg.h"
 
+#include <algorithm>
+
 #include "device/resources/ResourceIds.h"
 #include "device/shell/VestaApp.h"
 #include "device/store/VestaDoc.h"
@@ -71,13 +73,21 @@ void CMeasureListDlg::OnSave() {
     ShowEntryGroup(false);
 }
 
-// No confirmation. A failed write leaves the measure deleted in memory (and out of the list).
+// No confirmation. When the write fails the row goes back to its place, so that the list and
+// the table match the file that was kept, instead of a measure that looks deleted coming back
+// at the next start.
 void CMeasureListDlg::OnDelete() {
     const int selected = m_list.GetCurSel();
     if (selected == LB_ERR)
         return;
     CVestaDoc& doc = Document();
-    doc.m_measures.RemoveAt(static_cast<int>(m_list.GetItemData(selected)));
-    doc.SaveMeasures();
+    auto& measures = doc.m_measures;
+    const int row = static_cast<int>(m_list.GetItemData(selected));
+    const TMeasure removed = measures.GetAt(row);
+    measures.RemoveAt(row);
+    if (!doc.SaveMeasures()) {
+        measures.Append(removed);
+        std::rotate(measures.begin() + row, measures.end() - 1, measures.end());
+    }
     FillList();
 }

@@ -82,7 +82,7 @@ protected:
 
     Names Table() const { return NamesOf(doc->m_measures); }
 
-    // The rows in the file, or nullopt-like empty with `exists` false when there is no file.
+    // The rows in the file; none when there is no file.
     Names OnDisk() const {
         CRecordTable<TMeasure> table;
         ReadTable(CVestaDoc::GetDataFilePath(u"Measures.dat"), table);
@@ -231,8 +231,8 @@ TEST_F(MeasureListDlgTest, DeletingAMeasureLeavesTheMedicationsThatNameIt) {
     EXPECT_EQ(ScratchDevice::ReadText(device.Table("Medicines.dat")), medicinesFile);
 }
 
-// A failed write on Save takes the new row out again; on Delete the row stays deleted in memory
-// while the file keeps it. Neither says anything.
+// A failed write on Save takes the new row out again, and on Delete puts the row back in its
+// place: table, list and file stay as they were.
 TEST_F(MeasureListDlgTest, FailedWrites) {
     for (faults::Operation op : {faults::Operation::Write, faults::Operation::Sync, faults::Operation::Rename}) {
         SCOPED_TRACE(static_cast<int>(op));
@@ -248,12 +248,17 @@ TEST_F(MeasureListDlgTest, FailedWrites) {
             EXPECT_EQ(ListItems(), (Names{u"drops", u"tablets"}));
             EXPECT_EQ(ScratchDevice::ReadText(MeasuresFile()), fileBefore);
 
-            faults::FailNth(op, 1);
+            for (const char16_t* name : {u"tablets", u"drops"}) {
+                faults::FailNth(op, 1);
+                ui::SelectText(IDC_MEASURES, name);
+                ui::Click(IDC_DELETE);
+                EXPECT_EQ(Table(), (Names{u"tablets", u"drops"})) << "back in its place";
+                EXPECT_EQ(ListItems(), (Names{u"drops", u"tablets"}));
+                EXPECT_EQ(ScratchDevice::ReadText(MeasuresFile()), fileBefore);
+            }
             ui::SelectText(IDC_MEASURES, u"drops");
             ui::Click(IDC_DELETE);
-            EXPECT_EQ(Table(), (Names{u"tablets"}));
-            EXPECT_EQ(ListItems(), (Names{u"tablets"}));
-            EXPECT_EQ(ScratchDevice::ReadText(MeasuresFile()), fileBefore);
+            EXPECT_EQ(OnDisk(), (Names{u"tablets"})) << "the item data still lead to the right row";
         });
         for (const auto& shown : hht::ShownMessages())
             EXPECT_EQ(shown.text, u"Data cannot be saved.") << "the document's message only";

@@ -234,13 +234,10 @@ TEST_F(MedicationDialogsTest, EditChangesTheShownMedicationInPlace) {
 // The editor's combo is sorted; a new medication starts on the first measure, a stored one on
 // the first entry its measure begins, and none is selected (and none stored) otherwise.
 TEST_F(MedicationDialogsTest, TheMeasureComboIsSortedAndSelectsAsStored) {
-    const std::vector<const char16_t*> seed = [] {
-        std::vector<const char16_t*> names;
-        static const CRecordTable<TMeasure> shipped = ShippedMeasures();
-        for (const TMeasure& m : shipped)
-            names.push_back(m.name.c_str());
-        return names;
-    }();
+    const CRecordTable<TMeasure> shipped = ShippedMeasures();
+    std::vector<const char16_t*> seed;
+    for (const TMeasure& measure : shipped)
+        seed.push_back(measure.name.c_str());
     struct Case {
         const char* name;
         std::vector<const char16_t*> measures;
