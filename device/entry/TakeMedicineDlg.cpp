@@ -48,23 +48,11 @@ void CTakeMedicineDlg::DoDataExchange(CDataExchange* dx) {
     DDX_DateTimeCtrl(dx, IDC_DATE, m_date);
     DDX_DateTimeCtrl(dx, IDC_TIME, m_time);
     DDX_Text(dx, IDC_MEASURE, m_measure);
-    ExchangeMedication(dx);
+    DDX_CBString(dx, IDC_MEDICATION, m_medication);
     DDX_Text(dx, IDC_QUANTITY, m_quantity);
     DDV_MinMaxDouble(dx, m_quantity, 0.001, 10000000);
     DDX_Check(dx, IDC_REMIND, m_remind);
     DDX_CBIndex(dx, IDC_BEFORE, m_leadIndex);
-}
-
-// The combo's own search selects the first entry that begins with the name, which would move
-// the selection from "Aspirin" to an "Aspirin Forte" listed above it. An entry already
-// selected under exactly this name stays selected.
-void CTakeMedicineDlg::ExchangeMedication(CDataExchange* dx) {
-    if (!dx->m_bSaveAndValidate && !dx->Failed() && m_medicationCombo.GetSafeHwnd()) {
-        const int selected = m_medicationCombo.GetCurSel();
-        if (selected >= 0 && m_medicationCombo.GetLBText(selected) == m_medication)
-            return;
-    }
-    DDX_CBString(dx, IDC_MEDICATION, m_medication);
 }
 
 // Medications in table order; each entry carries its row as item data, for its measure.

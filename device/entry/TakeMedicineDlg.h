@@ -33,7 +33,6 @@ private:
     // Shows the measure of the selected medication; leaves it as it was while an entered
     // value does not pass its check.
     void ShowMeasure();
-    void ExchangeMedication(handheld::CDataExchange* dx);
     TTakeMedicine BuildIntake() const;
     // Changes the table (a new last row, or the edited row in place) and writes it; undoes
     // the change when the write fails.

@@ -202,8 +202,14 @@ void DDX_CBString(CDataExchange* dx, int id, std::u16string& value) {
     if (dx->m_bSaveAndValidate) {
         int selection = combo.GetCurSel();
         value = editable ? GetWidgetText(hwnd) : (selection >= 0 ? combo.GetLBText(selection) : std::u16string());
-    } else if (combo.SelectString(-1, value) < 0 && editable) {
-        SetWidgetText(hwnd, value.c_str());
+    } else {
+        // The search selects the first entry that begins with the text; an entry already
+        // selected under exactly this text stays, so that "Aspirin" does not turn into an
+        // "Aspirin Forte" listed above it in an unsorted list.
+        const int selection = combo.GetCurSel();
+        const bool kept = selection >= 0 && combo.GetLBText(selection) == value;
+        if (!kept && combo.SelectString(-1, value) < 0 && editable)
+            SetWidgetText(hwnd, value.c_str());
     }
     combo.m_hWnd = nullptr;
 }
