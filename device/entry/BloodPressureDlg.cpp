@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "device/entry/EntryValues.h"
 #include "device/resources/ResourceIds.h"
 #include "device/shell/VestaApp.h"
 #include "device/store/VestaDoc.h"
@@ -13,19 +14,6 @@ using namespace handheld;
 namespace {
 
 CVestaDoc& Document() { return *VestaApp().GetDocument(); }
-
-std::u16string IntegerText(std::int32_t value) {
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
-}
-
-// The day of one picker with the clock of the other.
-DateTime Moment(const DateTime& date, const DateTime& time) {
-    DateTimeParts day, clock;
-    date.GetParts(day);
-    time.GetParts(clock);
-    return DateTime::FromParts(day.year, day.month, day.day, clock.hour, clock.minute, clock.second);
-}
 
 }  // namespace
 
@@ -68,7 +56,7 @@ BOOL CBloodPressureDlg::OnInitDialog() {
 
 TBloodPressure CBloodPressureDlg::BuildReading() const {
     TBloodPressure reading;
-    reading.date = Moment(m_date, m_time).Format();
+    reading.date = PickedMoment(m_date, m_time).Format();
     reading.systolic = IntegerText(m_diastolic);
     reading.asystolic = IntegerText(m_systolic);
     reading.pulse = IntegerText(m_pulse);

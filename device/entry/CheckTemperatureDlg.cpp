@@ -1,8 +1,8 @@
 #include "device/entry/CheckTemperatureDlg.h"
 
-#include <charconv>
 #include <string>
 
+#include "device/entry/EntryValues.h"
 #include "device/resources/ResourceIds.h"
 #include "device/shell/VestaApp.h"
 #include "device/store/VestaDoc.h"
@@ -14,21 +14,6 @@ using namespace handheld;
 namespace {
 
 CVestaDoc& Document() { return *VestaApp().GetDocument(); }
-
-// "%.2f" in every locale: the stored text is read back with a decimal point.
-std::u16string TwoDecimals(double value) {
-    char digits[64];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 2).ptr;
-    return std::u16string(digits, end);
-}
-
-// The day of one picker with the clock of the other.
-DateTime Moment(const DateTime& date, const DateTime& time) {
-    DateTimeParts day, clock;
-    date.GetParts(day);
-    time.GetParts(clock);
-    return DateTime::FromParts(day.year, day.month, day.day, clock.hour, clock.minute, clock.second);
-}
 
 // Whether a body temperature can be this value, in Celsius or in Fahrenheit.
 bool IsPlausibleTemperature(double value) {
@@ -84,7 +69,7 @@ BOOL CCheckTemperatureDlg::OnInitDialog() {
 
 TCheckTemperature CCheckTemperatureDlg::BuildCheck() const {
     TCheckTemperature check;
-    check.checkdate = Moment(m_date, m_time).Format();
+    check.checkdate = PickedMoment(m_date, m_time).Format();
     check.value = TwoDecimals(m_value);
     const int selected = m_typeCombo.GetCurSel();
     if (selected >= 0)

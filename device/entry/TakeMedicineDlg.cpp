@@ -1,8 +1,8 @@
 #include "device/entry/TakeMedicineDlg.h"
 
-#include <charconv>
 #include <string>
 
+#include "device/entry/EntryValues.h"
 #include "device/entry/LeadTimes.h"
 #include "device/entry/ReminderService.h"
 #include "device/resources/ResourceIds.h"
@@ -16,21 +16,6 @@ using namespace handheld;
 namespace {
 
 CVestaDoc& Document() { return *VestaApp().GetDocument(); }
-
-// "%.2f" in every locale: the stored text is read back with a decimal point.
-std::u16string TwoDecimals(double value) {
-    char digits[64];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 2).ptr;
-    return std::u16string(digits, end);
-}
-
-// The day of one picker with the clock of the other.
-DateTime Moment(const DateTime& date, const DateTime& time) {
-    DateTimeParts day, clock;
-    date.GetParts(day);
-    time.GetParts(clock);
-    return DateTime::FromParts(day.year, day.month, day.day, clock.hour, clock.minute, clock.second);
-}
 
 }  // namespace
 
@@ -111,7 +96,7 @@ void CTakeMedicineDlg::ShowMeasure() {
 
 TTakeMedicine CTakeMedicineDlg::BuildIntake() const {
     TTakeMedicine intake;
-    intake.date = Moment(m_date, m_time);
+    intake.date = PickedMoment(m_date, m_time);
     intake.name = m_medication;
     intake.quantity = TwoDecimals(m_quantity);
     intake.remind = m_remind;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "device/entry/EntryValues.h"
 #include "device/entry/LeadTimes.h"
 #include "device/entry/ReminderService.h"
 #include "device/resources/ResourceIds.h"
@@ -66,11 +67,8 @@ BOOL CVisitDoctorDlg::OnInitDialog() {
 }
 
 TVisitDoctor CVisitDoctorDlg::BuildVisit() const {
-    DateTimeParts day, clock;
-    m_date.GetParts(day);
-    m_time.GetParts(clock);
     TVisitDoctor visit;
-    visit.date = DateTime::FromParts(day.year, day.month, day.day, clock.hour, clock.minute, clock.second);
+    visit.date = PickedMoment(m_date, m_time);
     visit.doctor = m_doctor;
     visit.notes = m_notes;
     return visit;
