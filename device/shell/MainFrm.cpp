@@ -1,7 +1,12 @@
 #include "device/shell/MainFrm.h"
 
+#include "device/entry/BloodPressureDlg.h"
+#include "device/entry/CheckTemperatureDlg.h"
+#include "device/entry/TakeMedicineDlg.h"
 #include "device/entry/VisitDoctorDlg.h"
 #include "device/reference/DoctorListDlg.h"
+#include "device/reference/MeasureListDlg.h"
+#include "device/reference/MedicationListDlg.h"
 #include "device/resources/ResourceIds.h"
 #include "device/shell/VestaApp.h"
 #include "device/shell/VestaView.h"
@@ -65,10 +70,18 @@ void CMainFrame::RefreshDiaryReport() {
         view->BuildReport(mode);
 }
 
-// The blood-pressure and temperature entry dialogs are not part of the program yet; once
-// they are, a reading saved with OK calls RefreshDiaryReport.
-void CMainFrame::OnCheckBloodPressure() {}
-void CMainFrame::OnCheckTemperature() {}
+// A new reading or check also rebuilds a blood-pressure or temperature report on show.
+void CMainFrame::OnCheckBloodPressure() {
+    CBloodPressureDlg dialog;
+    if (dialog.DoModal() == IDOK)
+        RefreshDiaryReport();
+}
+
+void CMainFrame::OnCheckTemperature() {
+    CCheckTemperatureDlg dialog;
+    if (dialog.DoModal() == IDOK)
+        RefreshDiaryReport();
+}
 
 void CMainFrame::OnVisitDoctor() {
     if (Document().m_doctors.GetCount() == 0) {
@@ -85,7 +98,9 @@ void CMainFrame::OnTakeMedication() {
         AfxMessageBox(IDS_DEFINE_MEDICATIONS_FIRST, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    // The medication-intake dialog is not part of the program yet.
+    // A new intake is listed the next time the medication schedule is built.
+    CTakeMedicineDlg dialog;
+    dialog.DoModal();
 }
 
 // The view runs the report commands; these are never reached.
@@ -97,6 +112,12 @@ void CMainFrame::OnDoctors() {
     dialog.DoModal();
 }
 
-// The medication and measure list dialogs are not part of the program yet.
-void CMainFrame::OnMedications() {}
-void CMainFrame::OnMeasures() {}
+void CMainFrame::OnMedications() {
+    CMedicationListDlg dialog;
+    dialog.DoModal();
+}
+
+void CMainFrame::OnMeasures() {
+    CMeasureListDlg dialog;
+    dialog.DoModal();
+}

@@ -1,5 +1,8 @@
 #include "device/shell/VestaView.h"
 
+#include "device/entry/BloodPressureDlg.h"
+#include "device/entry/CheckTemperatureDlg.h"
+#include "device/entry/TakeMedicineDlg.h"
 #include "device/entry/VisitDoctorDlg.h"
 #include "device/resources/ResourceIds.h"
 #include "device/shell/MainFrm.h"
@@ -170,23 +173,32 @@ int CVestaView::SelectedPosition() const {
     return item < 0 ? -1 : static_cast<int>(reportList.GetItemData(item));
 }
 
+namespace {
+
+// Runs a report's entry dialog on the row at the table position; true when it was changed.
+template <class Dialog> bool EditRow(int position) {
+    Dialog dialog;
+    dialog.m_editMode = true;
+    dialog.m_editedIndex = position;
+    return dialog.DoModal() == IDOK;
+}
+
+}  // namespace
+
 void CVestaView::OnEdit() {
     const int position = SelectedPosition();
     if (position < 0)
         return;
+    bool changed = false;
     switch (reportMode) {
-    case kAppointmentReport: {
-        CVisitDoctorDlg dialog;
-        dialog.m_editMode = true;
-        dialog.m_editedIndex = position;
-        if (dialog.DoModal() == IDOK)
-            BuildReport(reportMode);
-        break;
+    case kBloodPressureReport: changed = EditRow<CBloodPressureDlg>(position); break;
+    case kTemperatureReport: changed = EditRow<CCheckTemperatureDlg>(position); break;
+    case kAppointmentReport: changed = EditRow<CVisitDoctorDlg>(position); break;
+    case kMedicationReport: changed = EditRow<CTakeMedicineDlg>(position); break;
+    default: break;
     }
-    default:
-        // The diary's own entry dialogs open here once they are part of the program.
-        break;
-    }
+    if (changed)
+        BuildReport(reportMode);
 }
 
 void CVestaView::OnDelete() {

@@ -237,8 +237,70 @@ TEST_F(HomeViewTest, TakeMedicationAsksForMedicationsFirst) {
     ASSERT_EQ(ShownTexts(), Texts({u"Please define medications first."}));
     EXPECT_EQ(hht::ShownMessages()[0].style, 0x30u);
     doc->m_medicines.Append(TMedicine{});
+    UINT opened = 0;
+    hht::RunNextModal([&](CDialog& dialog) { opened = dialog.GetTemplateId(); });
     EXPECT_EQ(ui::SendCommand(ID_FEATURES_TAKEMEDICATION), "");
     EXPECT_EQ(hht::ShownMessages().size(), 1u);
+    EXPECT_EQ(opened, static_cast<UINT>(IDD_TAKEMEDICINE));
+}
+
+// The switched-off commands are greyed in the menus, but each still runs its dialog when it
+// is sent, as the program's own handlers would.
+TEST_F(HomeViewTest, SwitchedOffCommandsStillRunTheirDialogs) {
+    doc->m_medicines.Append(TMedicine{});
+    const std::pair<UINT, UINT> cases[] = {
+        {ID_FEATURES_CHECKBLOODPRESSURE, IDD_BLOODPRESSURE}, {ID_FEATURES_CHECKTEMPERATURE, IDD_CHECKTEMPERATURE},
+        {ID_FEATURES_TAKEMEDICATION, IDD_TAKEMEDICINE},      {ID_DATABASE_MEDICATIONS, IDD_MEDICATIONLIST},
+        {ID_DATABASE_MEASURES, IDD_MEASURELIST},
+    };
+    for (const auto& [command, dialogId] : cases) {
+        UINT opened = 0;
+        hht::RunNextModal([&](CDialog& dialog) { opened = dialog.GetTemplateId(); });
+        EXPECT_EQ(ui::SendCommand(command), "") << command;
+        EXPECT_EQ(opened, dialogId) << command;
+    }
+}
+
+// Edit opens the report's own entry dialog on the selected row.
+TEST_F(HomeViewTest, EditOpensEachReportsEntryDialogOnTheSelectedRow) {
+    AddBloodPressure(At(3, 8), u"120", u"80", u"66");
+    AddTemperature(At(3, 8), u"36.60", u"oral");
+    StoreVisit(u"Dr Adams", At(3, 8));
+    AddIntake(At(3, 8), u"Aspirin", u"1.50");
+    const std::pair<UINT, UINT> cases[] = {
+        {ID_REPORTS_VIEWBLOODPRESSURE, IDD_BLOODPRESSURE}, {ID_REPORTS_VIEWTEMPERATURE, IDD_CHECKTEMPERATURE},
+        {ID_REPORTS_VIEWAPPOINTMENTS, IDD_VISITDOCTOR},     {ID_REPORTS_MEDICATIONSCHEDULE, IDD_TAKEMEDICINE},
+    };
+    for (const auto& [report, dialogId] : cases) {
+        EXPECT_EQ(ui::SendCommand(report), "");
+        EXPECT_EQ(ui::Select(IDC_REPORTLIST, 0), "");
+        UINT opened = 0;
+        hht::RunNextModal([&](CDialog& dialog) { opened = dialog.GetTemplateId(); });
+        EXPECT_EQ(ui::Click(IDC_EDIT), "");
+        EXPECT_EQ(opened, dialogId) << report;
+    }
+}
+
+// A reading saved with OK rebuilds a blood-pressure or temperature report on show, either of
+// them; Cancel rebuilds nothing.
+TEST_F(HomeViewTest, ANewReadingRebuildsTheDiaryReportOnShowButCancelDoesNot) {
+    AddTemperature(At(3, 8), u"36.60", u"oral");
+    EXPECT_EQ(ui::SendCommand(ID_REPORTS_VIEWTEMPERATURE), "");
+    AddTemperature(At(4, 8), u"37.00", u"oral");  // in the table, not yet in the report
+
+    hht::RunNextModal([](CDialog& dialog) { dialog.EndDialog(IDCANCEL); });
+    EXPECT_EQ(ui::SendCommand(ID_FEATURES_CHECKBLOODPRESSURE), "");
+    EXPECT_EQ(ReportList().rows.size(), 1u);
+
+    hht::RunNextModal([](CDialog& dialog) {
+        ui::SetText(IDC_SYSTOLIC, u"120");
+        ui::SetText(IDC_DIASTOLIC, u"80");
+        ui::SetText(IDC_PULSE, u"70");
+        dialog.OnOK();
+    });
+    EXPECT_EQ(ui::SendCommand(ID_FEATURES_CHECKBLOODPRESSURE), "");
+    EXPECT_EQ(doc->m_bloodPressures.GetCount(), 1);
+    EXPECT_EQ(ReportList().rows.size(), 2u);
 }
 
 TEST_F(HomeViewTest, DoctorsOpensTheDoctorList) {
