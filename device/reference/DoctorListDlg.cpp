@@ -52,7 +52,7 @@ BOOL CDoctorListDlg::OnInitDialog() {
 }
 
 void CDoctorListDlg::ShowCurrent() {
-    if (m_current < 0) {
+    if (!m_cursor.ShowsRow()) {
         m_name.clear();
         m_type.clear();
         m_address.clear();
@@ -60,7 +60,7 @@ void CDoctorListDlg::ShowCurrent() {
         m_cellular.clear();
         m_notes = LoadString(IDS_TAP_NEW_DOCTOR);
     } else {
-        const TDoctor& doctor = Document().m_doctors.GetAt(m_current);
+        const TDoctor& doctor = Document().m_doctors.GetAt(m_cursor.Current());
         m_name = doctor.name;
         m_type = doctor.type;
         m_address = doctor.address;
@@ -71,31 +71,26 @@ void CDoctorListDlg::ShowCurrent() {
     UpdateData(FALSE);
 }
 
-// Moves stop at either end of the table; none wraps round to the other end.
+// Moves stop at either end; First on an empty table shows the prompt to add a doctor.
 void CDoctorListDlg::OnFirst() {
-    m_current = DoctorCount() > 0 ? 0 : -1;
+    if (!m_cursor.ToFirst(DoctorCount()))
+        m_cursor.ShowNone();
     ShowCurrent();
 }
 
 void CDoctorListDlg::OnPrevious() {
-    if (DoctorCount() > 0 && m_current - 1 >= 0) {
-        --m_current;
+    if (m_cursor.ToPrevious(DoctorCount()))
         ShowCurrent();
-    }
 }
 
 void CDoctorListDlg::OnNext() {
-    if (DoctorCount() > 0 && m_current + 1 < DoctorCount()) {
-        ++m_current;
+    if (m_cursor.ToNext(DoctorCount()))
         ShowCurrent();
-    }
 }
 
 void CDoctorListDlg::OnLast() {
-    if (DoctorCount() > 0) {
-        m_current = DoctorCount() - 1;
+    if (m_cursor.ToLast(DoctorCount()))
         ShowCurrent();
-    }
 }
 
 void CDoctorListDlg::OnNew() {
@@ -105,11 +100,11 @@ void CDoctorListDlg::OnNew() {
 }
 
 void CDoctorListDlg::OnEdit() {
-    if (m_current < 0)
+    if (!m_cursor.ShowsRow())
         return;  // no doctor shown: nothing to change
     CModifyDoctorDlg editor(this);
     editor.m_editMode = true;
-    editor.m_editedIndex = m_current;
+    editor.m_editedIndex = m_cursor.Current();
     if (editor.DoModal() == IDOK)
         ShowCurrent();
 }

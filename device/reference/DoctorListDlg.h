@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "device/reference/RowCursor.h"
 #include "device/shell/base/BackgroundDlg.h"
 #include "device/shell/base/StyledButton.h"
 
@@ -12,7 +13,7 @@ public:
     explicit CDoctorListDlg(handheld::CWnd* parent = nullptr);
 
     // The row shown, or -1 while the table is empty.
-    int CurrentIndex() const { return m_current; }
+    int CurrentIndex() const { return m_cursor.Current(); }
 
 protected:
     handheld::BOOL OnInitDialog() override;
@@ -27,7 +28,7 @@ private:
     void OnLast();
     void ShowCurrent();
 
-    int m_current = -1;
+    RowCursor m_cursor;
 
     CStyledButton m_firstButton;
     CStyledButton m_previousButton;

@@ -54,11 +54,11 @@ BOOL CMedicationListDlg::OnInitDialog() {
 
 void CMedicationListDlg::ShowCurrent() {
     m_measureCombo.ResetContent();
-    if (m_current < 0) {
+    if (!m_cursor.ShowsRow()) {
         m_name.clear();
         m_notes.clear();
     } else {
-        const TMedicine& medicine = Document().m_medicines.GetAt(m_current);
+        const TMedicine& medicine = Document().m_medicines.GetAt(m_cursor.Current());
         m_name = medicine.name;
         m_notes = medicine.notes;
         // The stored text, whether or not the measures table still holds it.
@@ -67,34 +67,25 @@ void CMedicationListDlg::ShowCurrent() {
     UpdateData(FALSE);
 }
 
-// Moves stop at either end of the table; none wraps round to the other end. An empty table
-// shows empty fields and asks for nothing.
+// Moves stop at either end. An empty table shows empty fields and asks for nothing.
 void CMedicationListDlg::OnFirst() {
-    if (MedicationCount() > 0) {
-        m_current = 0;
+    if (m_cursor.ToFirst(MedicationCount()))
         ShowCurrent();
-    }
 }
 
 void CMedicationListDlg::OnPrevious() {
-    if (MedicationCount() > 0 && m_current - 1 >= 0) {
-        --m_current;
+    if (m_cursor.ToPrevious(MedicationCount()))
         ShowCurrent();
-    }
 }
 
 void CMedicationListDlg::OnNext() {
-    if (MedicationCount() > 0 && m_current + 1 < MedicationCount()) {
-        ++m_current;
+    if (m_cursor.ToNext(MedicationCount()))
         ShowCurrent();
-    }
 }
 
 void CMedicationListDlg::OnLast() {
-    if (MedicationCount() > 0) {
-        m_current = MedicationCount() - 1;
+    if (m_cursor.ToLast(MedicationCount()))
         ShowCurrent();
-    }
 }
 
 void CMedicationListDlg::OnNew() {
@@ -104,11 +95,11 @@ void CMedicationListDlg::OnNew() {
 }
 
 void CMedicationListDlg::OnEdit() {
-    if (m_current < 0)
+    if (!m_cursor.ShowsRow())
         return;  // no medication shown: nothing to change
     CModifyMedicationDlg editor(this);
     editor.m_editMode = true;
-    editor.m_editedIndex = m_current;
+    editor.m_editedIndex = m_cursor.Current();
     if (editor.DoModal() == IDOK)
         ShowCurrent();
 }

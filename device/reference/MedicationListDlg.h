@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "device/reference/RowCursor.h"
 #include "device/shell/base/BackgroundDlg.h"
 #include "device/shell/base/StyledButton.h"
 #include "platform/framework/qt/Controls.h"
@@ -14,7 +15,7 @@ public:
     explicit CMedicationListDlg(handheld::CWnd* parent = nullptr);
 
     // The row shown, or -1 while the table is empty.
-    int CurrentIndex() const { return m_current; }
+    int CurrentIndex() const { return m_cursor.Current(); }
 
     handheld::UINT GetBackgroundBitmapId() override;
 
@@ -31,7 +32,7 @@ private:
     void OnLast();
     void ShowCurrent();
 
-    int m_current = -1;
+    RowCursor m_cursor;
 
     CStyledButton m_firstButton;
     CStyledButton m_previousButton;
