@@ -36,9 +36,11 @@ if [ "$mode" = window ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" 
   cat >&2 <<MSG
 There is no display here (DISPLAY and WAYLAND_DISPLAY are unset), so Vesta cannot open a window.
 Two ways that work without one:
-  $0 --vnc [port]          serve the handheld's screen over VNC; connect a VNC viewer to
-                           this machine, port 5900 by default
-  $0 --screenshot FILE     write a picture of the home screen to FILE and end
+  $0 --vnc [port]
+      serves the handheld's screen over VNC; connect a VNC viewer to this machine
+      (port 5900 by default)
+  $0 --screenshot FILE
+      writes a picture of the home screen to FILE and ends
 Writing a picture of the home screen to heronway-home.png now.
 MSG
   mode=screenshot
