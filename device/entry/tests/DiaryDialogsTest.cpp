@@ -20,7 +20,7 @@
 #include "device/shell/VestaApp.h"
 #include "device/store/TableFile.h"
 #include "device/store/VestaDoc.h"
-#include "device/testing/ScratchDevice.h"
+#include "device/testing/DialogTest.h"
 #include "platform/core/FaultInjection.h"
 #include "platform/core/Text.h"
 #include "platform/framework/base/MessageBox.h"
@@ -40,11 +40,6 @@ const DateTime kEightOClock = DateTime::FromParts(2026, 5, 4, 8, 0, 0);
 std::string Narrow(const std::u16string& text) { return Utf16ToUtf8(text); }
 
 std::u16string TextOf(UINT id) { return ui::DescribeControl(ui::FindControl(id)).text; }
-
-bool DialogIsOpen(UINT templateId) {
-    const ui::WindowState window = ui::DescribeActiveWindow();
-    return window.kind == "dialog" && window.id == templateId;
-}
 
 std::vector<std::u16string> MessageTexts() {
     std::vector<std::u16string> texts;
@@ -83,16 +78,12 @@ std::u16string IntakeReminderText(const std::u16string& medication) {
 
 }  // namespace
 
-class DiaryDialogsTest : public ::testing::Test {
+class DiaryDialogsTest : public DialogTest {
 protected:
-    static void SetUpTestSuite() { hht::StartPlatformForTesting(); }
+    DiaryDialogsTest() : DialogTest("diary") {}
 
     void SetUp() override {
-        hht::AnswerMessageBoxes({});
-        hht::ClearShownMessages();
-        app = std::make_unique<CVestaApp>();
-        doc = std::make_unique<CVestaDoc>();
-        ASSERT_EQ(VestaApp().GetDocument(), doc.get());
+        DialogTest::SetUp();
         store = NotificationStore::Open(NotificationStore::DefaultPath());
         ASSERT_TRUE(store);
     }
@@ -100,8 +91,7 @@ protected:
     void TearDown() override {
         unsetenv("HANDHELD_NOW");
         store.reset();
-        doc.reset();
-        app.reset();
+        DialogTest::TearDown();
     }
 
     // Runs a dialog (a new record, or the stored one at editIndex) with the script.
@@ -136,9 +126,6 @@ protected:
         }
     }
 
-    ScratchDevice device{"diary"};
-    std::unique_ptr<CVestaApp> app;
-    std::unique_ptr<CVestaDoc> doc;
     std::unique_ptr<NotificationStore> store;
 };
 

@@ -15,7 +15,7 @@
 #include "device/shell/VestaApp.h"
 #include "device/store/TableFile.h"
 #include "device/store/VestaDoc.h"
-#include "device/testing/ScratchDevice.h"
+#include "device/testing/DialogTest.h"
 #include "platform/core/DeviceFiles.h"
 #include "platform/core/FaultInjection.h"
 #include "platform/framework/base/MessageBox.h"
@@ -61,31 +61,21 @@ void Enter(const Entry& e) {
         ui::SetText(IDC_NOTES, e.notes);
 }
 
-bool VisitDialogIsOpen() {
-    const ui::WindowState window = ui::DescribeActiveWindow();
-    return window.kind == "dialog" && window.id == IDD_VISITDOCTOR;
-}
-
 }  // namespace
 
-class VisitDoctorDlgTest : public ::testing::Test {
+class VisitDoctorDlgTest : public DialogTest {
 protected:
-    static void SetUpTestSuite() { hht::StartPlatformForTesting(); }
+    VisitDoctorDlgTest() : DialogTest("visits") {}
 
     void SetUp() override {
-        hht::AnswerMessageBoxes({});
-        hht::ClearShownMessages();
-        app = std::make_unique<CVestaApp>();
-        doc = std::make_unique<CVestaDoc>();
-        ASSERT_EQ(VestaApp().GetDocument(), doc.get());
+        DialogTest::SetUp();
         store = NotificationStore::Open(NotificationStore::DefaultPath());
         ASSERT_TRUE(store);
     }
 
     void TearDown() override {
         store.reset();
-        doc.reset();
-        app.reset();
+        DialogTest::TearDown();
     }
 
     void AddDoctors(std::initializer_list<const char16_t*> names) {
@@ -166,10 +156,7 @@ protected:
 
     fs::path VisitsFile() const { return root / "Program Files" / "Heronway" / "VisitDoctors.dat"; }
 
-    ScratchDevice device{"visits"};
     const fs::path& root = device.root;
-    std::unique_ptr<CVestaApp> app;
-    std::unique_ptr<CVestaDoc> doc;
     std::unique_ptr<NotificationStore> store;
 };
 
@@ -355,7 +342,7 @@ TEST_F(VisitDoctorDlgTest, AFailedWriteChangesNothingAndKeepsTheDialogOpen) {
                 Enter({.hour = 15, .minute = 45, .doctor = u"Dr Brown", .remind = 1, .lead = 3, .notes = u"new"});
                 faults::FailNth(op, 1);
                 ui::Click(IDOK);
-                        stayedOpen = VisitDialogIsOpen();
+                        stayedOpen = DialogIsOpen(IDD_VISITDOCTOR);
                 EXPECT_EQ(Rows(doc->m_visitDoctors), rowsBefore);
                 EXPECT_EQ(ScratchDevice::ReadText(VisitsFile()), fileBefore);
                 EXPECT_EQ(Pending().size(), pendingBefore.size());
@@ -378,7 +365,7 @@ TEST_F(VisitDoctorDlgTest, WithoutDoctorsSaveAsksToSelectOne) {
     const auto result = Run([&](CDialog&) {
         ui::Check(IDC_REMIND, 1);
         ui::Click(IDOK);
-        stayedOpen = VisitDialogIsOpen();
+        stayedOpen = DialogIsOpen(IDD_VISITDOCTOR);
     });
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(result, IDCANCEL);

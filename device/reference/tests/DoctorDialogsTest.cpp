@@ -17,7 +17,7 @@
 #include "device/shell/VestaApp.h"
 #include "device/store/TableFile.h"
 #include "device/store/VestaDoc.h"
-#include "device/testing/ScratchDevice.h"
+#include "device/testing/DialogTest.h"
 #include "platform/core/DeviceFiles.h"
 #include "platform/core/FaultInjection.h"
 #include "platform/framework/base/MessageBox.h"
@@ -38,29 +38,11 @@ std::vector<std::u16string> ShownFields() {
             TextOf(IDC_CELLULAR), TextOf(IDC_NOTES), TextOf(IDC_DOCTORTYPE)};
 }
 
-bool Showing(UINT dialogId) {
-    const ui::WindowState window = ui::DescribeActiveWindow();
-    return window.kind == "dialog" && window.id == dialogId;
-}
-
 }  // namespace
 
-class DoctorDialogsTest : public ::testing::Test {
+class DoctorDialogsTest : public DialogTest {
 protected:
-    static void SetUpTestSuite() { hht::StartPlatformForTesting(); }
-
-    void SetUp() override {
-        hht::AnswerMessageBoxes({});
-        hht::ClearShownMessages();
-        app = std::make_unique<CVestaApp>();
-        doc = std::make_unique<CVestaDoc>();
-        ASSERT_EQ(VestaApp().GetDocument(), doc.get());
-    }
-
-    void TearDown() override {
-        doc.reset();
-        app.reset();
-    }
+    DoctorDialogsTest() : DialogTest("doctors") {}
 
     void AddDoctor(const char16_t* name, const char16_t* type = u"Other") {
         TDoctor doctor;
@@ -116,10 +98,7 @@ protected:
         return editor.DoModal();
     }
 
-    ScratchDevice device{"doctors"};
     const fs::path& root = device.root;
-    std::unique_ptr<CVestaApp> app;
-    std::unique_ptr<CVestaDoc> doc;
 };
 
 TEST_F(DoctorDialogsTest, AnEmptyListAsksForNewAndIgnoresMovesAndEdit) {
@@ -135,7 +114,7 @@ TEST_F(DoctorDialogsTest, AnEmptyListAsksForNewAndIgnoresMovesAndEdit) {
         // an editor is still waiting afterwards, and a dialog of its own takes it.
         hht::RunNextModal([](CDialog&) {});
         ui::Click(IDC_EDIT);
-        EXPECT_TRUE(Showing(IDD_DOCTORLIST));
+        EXPECT_TRUE(DialogIsOpen(IDD_DOCTORLIST));
         EXPECT_TRUE(hht::ModalScriptPending()) << "Edit opened a dialog";
         if (hht::ModalScriptPending()) {
             CDialog drain(IDD_ABOUTBOX);
@@ -281,7 +260,7 @@ TEST_F(DoctorDialogsTest, OnlyAnEmptyNameIsRefused) {
     const auto refused = RunEditor([&](CDialog&) {
         ui::SetText(IDC_PHONE, u"555-0100");
         ui::PressOk();
-        stayedOpen = Showing(IDD_MODIFYDOCTOR);
+        stayedOpen = DialogIsOpen(IDD_MODIFYDOCTOR);
         EXPECT_EQ(TextOf(IDC_PHONE), u"555-0100") << "what was entered stays";
     });
     EXPECT_TRUE(stayedOpen);
@@ -321,7 +300,7 @@ TEST_F(DoctorDialogsTest, AFailedWriteChangesNothingAndKeepsTheEditorOpen) {
                 ui::SetText(IDC_NAME, u"Dr Changed");
                 faults::FailNth(op, 1);
                 ui::PressOk();
-                        stayedOpen = Showing(IDD_MODIFYDOCTOR);
+                        stayedOpen = DialogIsOpen(IDD_MODIFYDOCTOR);
                 EXPECT_EQ(Rows(doc->m_doctors), rowsBefore);
                 EXPECT_EQ(ScratchDevice::ReadText(DoctorsFile()), fileBefore);
                 for (const auto& shown : hht::ShownMessages())

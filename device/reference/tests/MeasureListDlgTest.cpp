@@ -14,7 +14,7 @@
 #include "device/shell/VestaApp.h"
 #include "device/store/TableFile.h"
 #include "device/store/VestaDoc.h"
-#include "device/testing/ScratchDevice.h"
+#include "device/testing/DialogTest.h"
 #include "platform/core/FaultInjection.h"
 #include "platform/framework/qt/Interaction.h"
 #include "platform/framework/qt/Testing.h"
@@ -54,22 +54,9 @@ Names NamesOf(const CRecordTable<TMeasure>& table) {
 
 }  // namespace
 
-class MeasureListDlgTest : public ::testing::Test {
+class MeasureListDlgTest : public DialogTest {
 protected:
-    static void SetUpTestSuite() { hht::StartPlatformForTesting(); }
-
-    void SetUp() override {
-        hht::AnswerMessageBoxes({});
-        hht::ClearShownMessages();
-        app = std::make_unique<CVestaApp>();
-        doc = std::make_unique<CVestaDoc>();
-        ASSERT_EQ(VestaApp().GetDocument(), doc.get());
-    }
-
-    void TearDown() override {
-        doc.reset();
-        app.reset();
-    }
+    MeasureListDlgTest() : DialogTest("measures") {}
 
     void SetMeasures(const Names& names) {
         doc->m_measures = {};
@@ -104,9 +91,6 @@ protected:
         ASSERT_EQ(ui::Click(IDC_SAVEMEASURE), "");
     }
 
-    ScratchDevice device{"measures"};
-    std::unique_ptr<CVestaApp> app;
-    std::unique_ptr<CVestaDoc> doc;
 };
 
 TEST_F(MeasureListDlgTest, OpensOnTheSortedListWithTheEntryGroupHidden) {

@@ -16,7 +16,7 @@
 #include "device/shell/VestaApp.h"
 #include "device/store/TableFile.h"
 #include "device/store/VestaDoc.h"
-#include "device/testing/ScratchDevice.h"
+#include "device/testing/DialogTest.h"
 #include "platform/core/FaultInjection.h"
 #include "platform/framework/base/MessageBox.h"
 #include "platform/framework/qt/Interaction.h"
@@ -45,29 +45,11 @@ std::vector<Fields> Rows(const CRecordTable<TMedicine>& table) {
     return rows;
 }
 
-bool Showing(UINT dialogId) {
-    const ui::WindowState window = ui::DescribeActiveWindow();
-    return window.kind == "dialog" && window.id == dialogId;
-}
-
 }  // namespace
 
-class MedicationDialogsTest : public ::testing::Test {
+class MedicationDialogsTest : public DialogTest {
 protected:
-    static void SetUpTestSuite() { hht::StartPlatformForTesting(); }
-
-    void SetUp() override {
-        hht::AnswerMessageBoxes({});
-        hht::ClearShownMessages();
-        app = std::make_unique<CVestaApp>();
-        doc = std::make_unique<CVestaDoc>();
-        ASSERT_EQ(VestaApp().GetDocument(), doc.get());
-    }
-
-    void TearDown() override {
-        doc.reset();
-        app.reset();
-    }
+    MedicationDialogsTest() : DialogTest("medications") {}
 
     void AddMedicine(const char16_t* name, const char16_t* measure = u"tablets") {
         TMedicine medicine;
@@ -109,9 +91,6 @@ protected:
         return editor.DoModal();
     }
 
-    ScratchDevice device{"medications"};
-    std::unique_ptr<CVestaApp> app;
-    std::unique_ptr<CVestaDoc> doc;
 };
 
 // Unlike the doctor list, an empty medication list asks for nothing.
@@ -130,7 +109,7 @@ TEST_F(MedicationDialogsTest, AnEmptyListShowsEmptyFieldsWithoutAPromptAndIgnore
         // dialog is still waiting afterwards.
         hht::RunNextModal([](CDialog&) {});
         ui::Click(IDC_EDIT);
-        EXPECT_TRUE(Showing(IDD_MEDICATIONLIST));
+        EXPECT_TRUE(DialogIsOpen(IDD_MEDICATIONLIST));
         EXPECT_TRUE(hht::ModalScriptPending()) << "Edit opened a dialog";
         if (hht::ModalScriptPending()) {
             CDialog drain(IDD_ABOUTBOX);
@@ -289,7 +268,7 @@ TEST_F(MedicationDialogsTest, OnlyAnEmptyNameIsRefused) {
     const auto refused = RunEditor([&](CDialog&) {
         ui::SetText(IDC_NOTES, u"with water");
         ui::Click(IDOK);
-        stayedOpen = Showing(IDD_MODIFYMEDICATION);
+        stayedOpen = DialogIsOpen(IDD_MODIFYMEDICATION);
         EXPECT_EQ(TextOf(IDC_NOTES), u"with water") << "what was entered stays";
     });
     EXPECT_TRUE(stayedOpen);
@@ -330,7 +309,7 @@ TEST_F(MedicationDialogsTest, AFailedWriteChangesNothingAndKeepsTheEditorOpen) {
                 ui::SelectText(IDC_MEASURECOMBO, u"drops");
                 faults::FailNth(op, 1);
                 ui::Click(IDOK);
-                stayedOpen = Showing(IDD_MODIFYMEDICATION);
+                stayedOpen = DialogIsOpen(IDD_MODIFYMEDICATION);
                 EXPECT_EQ(Rows(doc->m_medicines), rowsBefore);
                 EXPECT_EQ(ScratchDevice::ReadText(MedicinesFile()), fileBefore);
                 for (const auto& shown : hht::ShownMessages())
