@@ -11,12 +11,6 @@
 
 using namespace handheld;
 
-namespace {
-
-CVestaDoc& Document() { return *VestaApp().GetDocument(); }
-
-}  // namespace
-
 CBloodPressureDlg::CBloodPressureDlg(CWnd* parent)
     : CBackgroundDlg(IDD_BLOODPRESSURE, parent), m_date(DateTime::Now()), m_time(m_date) {}
 
@@ -41,7 +35,7 @@ BOOL CBloodPressureDlg::OnInitDialog() {
     if (!m_editMode)
         return TRUE;  // the moment of construction, zeros and no notes
 
-    m_workingCopy = Document().m_bloodPressures.GetAt(m_editedIndex);
+    m_workingCopy = TheDocument().m_bloodPressures.GetAt(m_editedIndex);
     // A date text this locale cannot read leaves the pickers at the moment of construction.
     m_date.Parse(m_workingCopy.date);
     m_time.Parse(m_workingCopy.date);
@@ -65,7 +59,7 @@ TBloodPressure CBloodPressureDlg::BuildReading() const {
 }
 
 bool CBloodPressureDlg::StoreReading(const TBloodPressure& reading) {
-    CVestaDoc& doc = Document();
+    CVestaDoc& doc = TheDocument();
     auto& readings = doc.m_bloodPressures;
     if (m_editMode)
         readings.GetAt(m_editedIndex) = reading;

@@ -13,8 +13,6 @@ using namespace handheld;
 
 namespace {
 
-CVestaDoc& Document() { return *VestaApp().GetDocument(); }
-
 // Whether a body temperature can be this value, in Celsius or in Fahrenheit.
 bool IsPlausibleTemperature(double value) {
     return (value >= 32 && value <= 42) || (value >= 90 && value <= 108);
@@ -39,7 +37,7 @@ void CCheckTemperatureDlg::DoDataExchange(CDataExchange* dx) {
 
 // The combo sorts its entries, so the alphabetically first type comes first.
 void CCheckTemperatureDlg::FillTypes() {
-    const auto& types = Document().m_temperatureTypes;
+    const auto& types = TheDocument().m_temperatureTypes;
     for (int i = 0; i < types.GetCount(); ++i)
         m_typeCombo.AddString(types.GetAt(i).type);
 }
@@ -53,7 +51,7 @@ BOOL CCheckTemperatureDlg::OnInitDialog() {
         return TRUE;
     }
 
-    m_workingCopy = Document().m_checkTemperatures.GetAt(m_editedIndex);
+    m_workingCopy = TheDocument().m_checkTemperatures.GetAt(m_editedIndex);
     // A date text this locale cannot read leaves the pickers at the moment of construction.
     m_date.Parse(m_workingCopy.checkdate);
     m_time.Parse(m_workingCopy.checkdate);
@@ -79,7 +77,7 @@ TCheckTemperature CCheckTemperatureDlg::BuildCheck() const {
 }
 
 bool CCheckTemperatureDlg::StoreCheck(const TCheckTemperature& check) {
-    CVestaDoc& doc = Document();
+    CVestaDoc& doc = TheDocument();
     auto& checks = doc.m_checkTemperatures;
     if (m_editMode)
         checks.GetAt(m_editedIndex) = check;

@@ -13,12 +13,6 @@
 
 using namespace handheld;
 
-namespace {
-
-CVestaDoc& Document() { return *VestaApp().GetDocument(); }
-
-}  // namespace
-
 CTakeMedicineDlg::CTakeMedicineDlg(CWnd* parent)
     : CBackgroundDlg(IDD_TAKEMEDICINE, parent), m_date(DateTime::Now()), m_time(m_date) {
     MapControl(CBN_SELCHANGE, IDC_MEDICATION, &CTakeMedicineDlg::ShowMeasure);
@@ -42,7 +36,7 @@ void CTakeMedicineDlg::DoDataExchange(CDataExchange* dx) {
 
 // Medications in table order; each entry carries its row as item data, for its measure.
 void CTakeMedicineDlg::FillMedications() {
-    const auto& medicines = Document().m_medicines;
+    const auto& medicines = TheDocument().m_medicines;
     for (int i = 0; i < medicines.GetCount(); ++i) {
         const int entry = m_medicationCombo.AddString(medicines.GetAt(i).name);
         m_medicationCombo.SetItemData(entry, static_cast<std::uintptr_t>(i));
@@ -63,7 +57,7 @@ BOOL CTakeMedicineDlg::OnInitDialog() {
     UpdateData(TRUE);  // the medication is now the first one, or empty without medications
 
     if (m_editMode) {
-        m_workingCopy = Document().m_takeMedicines.GetAt(m_editedIndex);
+        m_workingCopy = TheDocument().m_takeMedicines.GetAt(m_editedIndex);
         // The stored name may differ in case from the medication's row, or name one that is
         // gone: then the first medication stays selected.
         const int stored = m_medicationCombo.FindStringExact(-1, m_workingCopy.name);
@@ -87,7 +81,7 @@ void CTakeMedicineDlg::ShowMeasure() {
         return;
     if (!UpdateData(TRUE))
         return;  // the prompt has been shown
-    const auto& medicines = Document().m_medicines;
+    const auto& medicines = TheDocument().m_medicines;
     const auto row = m_medicationCombo.GetItemData(selected);
     if (row < static_cast<std::uintptr_t>(medicines.GetCount()))
         m_measure = medicines.GetAt(static_cast<int>(row)).measure;
@@ -106,7 +100,7 @@ TTakeMedicine CTakeMedicineDlg::BuildIntake() const {
 }
 
 bool CTakeMedicineDlg::StoreIntake(const TTakeMedicine& intake) {
-    CVestaDoc& doc = Document();
+    CVestaDoc& doc = TheDocument();
     auto& intakes = doc.m_takeMedicines;
     if (m_editMode)
         intakes.GetAt(m_editedIndex) = intake;

@@ -12,12 +12,6 @@
 
 using namespace handheld;
 
-namespace {
-
-CVestaDoc& Document() { return *VestaApp().GetDocument(); }
-
-}  // namespace
-
 CVisitDoctorDlg::CVisitDoctorDlg(CWnd* parent)
     : CBackgroundDlg(IDD_VISITDOCTOR, parent), m_date(DateTime::Now()), m_time(m_date) {}
 
@@ -41,7 +35,7 @@ BOOL CVisitDoctorDlg::OnInitDialog() {
     ShowDoneButton(FALSE);
 
     // Doctors in table order, so that entry i is row i.
-    const auto& doctors = Document().m_doctors;
+    const auto& doctors = TheDocument().m_doctors;
     for (int i = 0; i < doctors.GetCount(); ++i)
         m_doctorCombo.AddString(doctors.GetAt(i).name);
 
@@ -50,7 +44,7 @@ BOOL CVisitDoctorDlg::OnInitDialog() {
     UpdateData(TRUE);  // the doctor is now the first one, or empty without doctors
 
     if (m_editMode) {
-        m_workingCopy = Document().m_visitDoctors.GetAt(m_editedIndex);
+        m_workingCopy = TheDocument().m_visitDoctors.GetAt(m_editedIndex);
         m_date = m_time = m_workingCopy.date;
         m_notes = m_workingCopy.notes;
         m_remind = m_workingCopy.remind;
@@ -75,7 +69,7 @@ TVisitDoctor CVisitDoctorDlg::BuildVisit() const {
 }
 
 bool CVisitDoctorDlg::StoreVisit(const TVisitDoctor& visit) {
-    CVestaDoc& doc = Document();
+    CVestaDoc& doc = TheDocument();
     auto& visits = doc.m_visitDoctors;
     if (m_editMode)
         visits.GetAt(m_editedIndex) = visit;

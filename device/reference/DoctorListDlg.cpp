@@ -10,8 +10,7 @@ using namespace handheld;
 
 namespace {
 
-CVestaDoc& Document() { return *VestaApp().GetDocument(); }
-int DoctorCount() { return Document().m_doctors.GetCount(); }
+int DoctorCount() { return TheDocument().m_doctors.GetCount(); }
 
 }  // namespace
 
@@ -60,7 +59,7 @@ void CDoctorListDlg::ShowCurrent() {
         m_cellular.clear();
         m_notes = LoadString(IDS_TAP_NEW_DOCTOR);
     } else {
-        const TDoctor& doctor = Document().m_doctors.GetAt(m_cursor.Current());
+        const TDoctor& doctor = TheDocument().m_doctors.GetAt(m_cursor.Current());
         m_name = doctor.name;
         m_type = doctor.type;
         m_address = doctor.address;

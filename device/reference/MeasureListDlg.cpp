@@ -8,12 +8,6 @@
 
 using namespace handheld;
 
-namespace {
-
-CVestaDoc& Document() { return *VestaApp().GetDocument(); }
-
-}  // namespace
-
 CMeasureListDlg::CMeasureListDlg(CWnd* parent) : CBackgroundDlg(IDD_MEASURELIST, parent) {
     MapControl(BN_CLICKED, IDC_ADD, &CMeasureListDlg::OnAdd);
     MapControl(BN_CLICKED, IDC_SAVEMEASURE, &CMeasureListDlg::OnSave);
@@ -46,7 +40,7 @@ void CMeasureListDlg::ShowEntryGroup(bool show) {
 
 void CMeasureListDlg::FillList() {
     m_list.ResetContent();
-    const auto& measures = Document().m_measures;
+    const auto& measures = TheDocument().m_measures;
     for (int i = 0; i < measures.GetCount(); ++i)
         m_list.SetItemData(m_list.AddString(measures.GetAt(i).name), static_cast<std::uintptr_t>(i));
 }
@@ -64,7 +58,7 @@ void CMeasureListDlg::OnSave() {
         // Exactly as typed: no trimming, and a name already listed is stored again.
         TMeasure measure;
         measure.name = m_newMeasure;
-        CVestaDoc& doc = Document();
+        CVestaDoc& doc = TheDocument();
         doc.m_measures.Append(measure);
         if (!doc.SaveMeasures())
             doc.m_measures.RemoveAt(doc.m_measures.GetCount() - 1);
@@ -80,7 +74,7 @@ void CMeasureListDlg::OnDelete() {
     const int selected = m_list.GetCurSel();
     if (selected == LB_ERR)
         return;
-    CVestaDoc& doc = Document();
+    CVestaDoc& doc = TheDocument();
     auto& measures = doc.m_measures;
     const int row = static_cast<int>(m_list.GetItemData(selected));
     const TMeasure removed = measures.GetAt(row);

@@ -10,8 +10,7 @@ using namespace handheld;
 
 namespace {
 
-CVestaDoc& Document() { return *VestaApp().GetDocument(); }
-int MedicationCount() { return Document().m_medicines.GetCount(); }
+int MedicationCount() { return TheDocument().m_medicines.GetCount(); }
 
 }  // namespace
 
@@ -58,7 +57,7 @@ void CMedicationListDlg::ShowCurrent() {
         m_name.clear();
         m_notes.clear();
     } else {
-        const TMedicine& medicine = Document().m_medicines.GetAt(m_cursor.Current());
+        const TMedicine& medicine = TheDocument().m_medicines.GetAt(m_cursor.Current());
         m_name = medicine.name;
         m_notes = medicine.notes;
         // The stored text, whether or not the measures table still holds it.

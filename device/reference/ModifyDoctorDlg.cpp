@@ -7,12 +7,6 @@
 
 using namespace handheld;
 
-namespace {
-
-CVestaDoc& Document() { return *VestaApp().GetDocument(); }
-
-}  // namespace
-
 CModifyDoctorDlg::CModifyDoctorDlg(CWnd* parent) : CBackgroundDlg(IDD_MODIFYDOCTOR, parent) {}
 
 void CModifyDoctorDlg::DoDataExchange(CDataExchange* dx) {
@@ -29,12 +23,12 @@ BOOL CModifyDoctorDlg::OnInitDialog() {
     CBackgroundDlg::OnInitDialog();
 
     // The combo sorts the types itself.
-    const auto& types = Document().m_doctorTypes;
+    const auto& types = TheDocument().m_doctorTypes;
     for (int i = 0; i < types.GetCount(); ++i)
         m_typeCombo.AddString(types.GetAt(i).name);
 
     if (m_editMode) {
-        m_workingCopy = Document().m_doctors.GetAt(m_editedIndex);
+        m_workingCopy = TheDocument().m_doctors.GetAt(m_editedIndex);
         m_name = m_workingCopy.name;
         m_address = m_workingCopy.address;
         m_phone = m_workingCopy.phone;
@@ -63,7 +57,7 @@ TDoctor CModifyDoctorDlg::BuildDoctor() const {
 }
 
 bool CModifyDoctorDlg::StoreDoctor(const TDoctor& doctor) {
-    CVestaDoc& doc = Document();
+    CVestaDoc& doc = TheDocument();
     auto& doctors = doc.m_doctors;
     if (m_editMode)
         doctors.GetAt(m_editedIndex) = doctor;

@@ -7,12 +7,6 @@
 
 using namespace handheld;
 
-namespace {
-
-CVestaDoc& Document() { return *VestaApp().GetDocument(); }
-
-}  // namespace
-
 CModifyMedicationDlg::CModifyMedicationDlg(CWnd* parent) : CBackgroundDlg(IDD_MODIFYMEDICATION, parent) {}
 
 void CModifyMedicationDlg::DoDataExchange(CDataExchange* dx) {
@@ -29,12 +23,12 @@ BOOL CModifyMedicationDlg::OnInitDialog() {
     ShowDoneButton(FALSE);
 
     // The combo sorts the measures itself.
-    const auto& measures = Document().m_measures;
+    const auto& measures = TheDocument().m_measures;
     for (int i = 0; i < measures.GetCount(); ++i)
         m_measureCombo.AddString(measures.GetAt(i).name);
 
     if (m_editMode) {
-        m_workingCopy = Document().m_medicines.GetAt(m_editedIndex);
+        m_workingCopy = TheDocument().m_medicines.GetAt(m_editedIndex);
         m_name = m_workingCopy.name;
         m_notes = m_workingCopy.notes;
         // A measure deleted since (and beginning no other entry) leaves none selected.
@@ -57,7 +51,7 @@ TMedicine CModifyMedicationDlg::BuildMedicine() const {
 }
 
 bool CModifyMedicationDlg::StoreMedicine(const TMedicine& medicine) {
-    CVestaDoc& doc = Document();
+    CVestaDoc& doc = TheDocument();
     auto& medicines = doc.m_medicines;
     if (m_editMode)
         medicines.GetAt(m_editedIndex) = medicine;

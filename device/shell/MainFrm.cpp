@@ -15,12 +15,6 @@
 
 using namespace handheld;
 
-namespace {
-
-CVestaDoc& Document() { return *VestaApp().GetDocument(); }
-
-}  // namespace
-
 CMainFrame::CMainFrame() {
     // Fixed availability: this edition offers only the doctor-visit part of the program. The
     // view answers first for the four report commands.
@@ -84,7 +78,7 @@ void CMainFrame::OnCheckTemperature() {
 }
 
 void CMainFrame::OnVisitDoctor() {
-    if (Document().m_doctors.GetCount() == 0) {
+    if (TheDocument().m_doctors.GetCount() == 0) {
         AfxMessageBox(IDS_DEFINE_DOCTORS_FIRST, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
@@ -94,7 +88,7 @@ void CMainFrame::OnVisitDoctor() {
 }
 
 void CMainFrame::OnTakeMedication() {
-    if (Document().m_medicines.GetCount() == 0) {
+    if (TheDocument().m_medicines.GetCount() == 0) {
         AfxMessageBox(IDS_DEFINE_MEDICATIONS_FIRST, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
