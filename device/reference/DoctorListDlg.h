@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "device/reference/BrowseButtons.h"
 #include "device/reference/RowCursor.h"
 #include "device/shell/base/BackgroundDlg.h"
-#include "device/shell/base/StyledButton.h"
 
 class CDoctorListDlg : public CBackgroundDlg {
 public:
@@ -30,12 +30,7 @@ private:
 
     RowCursor m_cursor;
 
-    CStyledButton m_firstButton;
-    CStyledButton m_previousButton;
-    CStyledButton m_nextButton;
-    CStyledButton m_lastButton;
-    CStyledButton m_editButton;
-    CStyledButton m_newButton;
+    BrowseButtons m_buttons;
 
     std::u16string m_name;
     std::u16string m_type;

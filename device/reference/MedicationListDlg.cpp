@@ -26,12 +26,7 @@ CMedicationListDlg::CMedicationListDlg(CWnd* parent) : CBackgroundDlg(IDD_MEDICA
 UINT CMedicationListDlg::GetBackgroundBitmapId() { return IDB_MEDICATIONLIST; }
 
 void CMedicationListDlg::DoDataExchange(CDataExchange* dx) {
-    DDX_Control(dx, IDC_FIRST, m_firstButton);
-    DDX_Control(dx, IDC_PREVIOUS, m_previousButton);
-    DDX_Control(dx, IDC_NEXT, m_nextButton);
-    DDX_Control(dx, IDC_LAST, m_lastButton);
-    DDX_Control(dx, IDC_EDIT, m_editButton);
-    DDX_Control(dx, IDC_NEW, m_newButton);
+    m_buttons.Bind(dx);
     DDX_Control(dx, IDC_MEASURECOMBO, m_measureCombo);
     DDX_Text(dx, IDC_NAME, m_name);
     DDX_Text(dx, IDC_NOTES, m_notes);
@@ -41,12 +36,7 @@ BOOL CMedicationListDlg::OnInitDialog() {
     m_bFullScreen = FALSE;
     CBackgroundDlg::OnInitDialog();
     ShowDoneButton(FALSE);
-    m_firstButton.SetIcon(IDI_FIRST, 16, 16);
-    m_previousButton.SetIcon(IDI_PREVIOUS, 16, 16);
-    m_nextButton.SetIcon(IDI_NEXT, 16, 16);
-    m_lastButton.SetIcon(IDI_LAST, 16, 16);
-    m_newButton.SetIcon(IDI_NEW, 16, 16);
-    m_editButton.SetIcon(IDI_EDIT, 16, 16);
+    m_buttons.SetIcons();
     OnFirst();
     return TRUE;
 }

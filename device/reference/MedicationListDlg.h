@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "device/reference/BrowseButtons.h"
 #include "device/reference/RowCursor.h"
 #include "device/shell/base/BackgroundDlg.h"
-#include "device/shell/base/StyledButton.h"
 #include "platform/framework/qt/Controls.h"
 
 class CMedicationListDlg : public CBackgroundDlg {
@@ -34,12 +34,7 @@ private:
 
     RowCursor m_cursor;
 
-    CStyledButton m_firstButton;
-    CStyledButton m_previousButton;
-    CStyledButton m_nextButton;
-    CStyledButton m_lastButton;
-    CStyledButton m_editButton;
-    CStyledButton m_newButton;
+    BrowseButtons m_buttons;
     // Disabled: it only shows the measure of the medication on screen.
     handheld::CComboBox m_measureCombo;
 
