@@ -6,7 +6,7 @@
 #include "device/entry/VisitDoctorDlg.h"
 #include "device/resources/ResourceIds.h"
 #include "device/shell/MainFrm.h"
-#include "device/shell/MessageWatch.h"
+#include "device/store/TableFile.h"
 #include "device/store/VestaDoc.h"
 #include "platform/framework/base/MessageBox.h"
 #include "platform/framework/qt/Dc.h"
@@ -22,7 +22,6 @@ constexpr int kValueColumnWidth = 150;
 constexpr int kListGap = 5;
 constexpr int kNewAppointmentIconSize = 48;
 
-const std::u16string kCannotBeSaved = u"Data cannot be saved.";
 
 }  // namespace
 
@@ -209,17 +208,11 @@ void CVestaView::OnDelete() {
         return;
     if (!IsReport(reportMode))
         return;
-    bool deleted;
-    bool alreadySaid;
-    {
-        MessageWatch watch;
-        deleted = DeleteReportRow(*GetDocument(), reportMode, position);
-        alreadySaid = watch.Saw(kCannotBeSaved);
-    }
+    const bool deleted = DeleteReportRow(*GetDocument(), reportMode, position);
     BuildReport(reportMode);
     // The row is back in the table and on the list; say so unless the document already did.
-    if (!deleted && !alreadySaid)
-        AfxMessageBox(kCannotBeSaved, MB_OK | MB_ICONSTOP);
+    if (!deleted && !LastWriteFailureWasReported())
+        AfxMessageBox(kDataCannotBeSaved, MB_OK | MB_ICONSTOP);
 }
 
 void CVestaView::OnSwitchedOffFeature() {}

@@ -2,6 +2,12 @@
 
 #include "platform/framework/base/MessageBox.h"
 
+namespace {
+bool g_lastFailureReported = false;
+}
+
+bool LastWriteFailureWasReported() { return g_lastFailureReported; }
+
 std::u16string GetDataFilePath(std::u16string_view fileName) {
     std::u16string path = handheld::GetModuleFileName();
     const auto slash = path.rfind(u'\\');
@@ -13,6 +19,7 @@ std::u16string GetDataFilePath(std::u16string_view fileName) {
 bool WriteTableFile(std::uint32_t kind, std::u16string_view path, int count,
                     const std::function<void(handheld::CArchive&)>& writeRows) {
     using namespace handheld;
+    g_lastFailureReported = false;
     DeleteFile(kTemporaryTablePath);  // a leftover from an earlier failure; may not exist
 
     DeviceFile file;
@@ -34,7 +41,8 @@ bool WriteTableFile(std::uint32_t kind, std::u16string_view path, int count,
     }
 
     if (!ReplaceFile(kTemporaryTablePath, path)) {
-        AfxMessageBox(u"Data cannot be saved.", MB_OK | MB_ICONSTOP);
+        AfxMessageBox(kDataCannotBeSaved, MB_OK | MB_ICONSTOP);
+        g_lastFailureReported = true;
         DeleteFile(kTemporaryTablePath);
         return false;
     }

@@ -21,6 +21,9 @@ std::u16string GetDataFilePath(std::u16string_view fileName);
 // The temporary file every table write goes through.
 inline constexpr const char16_t* kTemporaryTablePath = u"\\tmp.dat";
 
+// What the user is told when a table could not be saved.
+inline constexpr const char16_t* kDataCannotBeSaved = u"Data cannot be saved.";
+
 // Reads the file at path into the table, appending after the rows it holds. A missing file or
 // one headed by another kind leaves the table as it was. A file that ends early, or whose
 // count or a text length claims more bytes than remain, keeps the records read so far.
@@ -53,6 +56,10 @@ template <class T> int ReadTable(std::u16string_view path, CRecordTable<T>& tabl
 // is told "Data cannot be saved.".
 bool WriteTableFile(std::uint32_t kind, std::u16string_view path, int count,
                     const std::function<void(handheld::CArchive&)>& writeRows);
+
+// Whether the last write that failed has already told the user so (a failed final replace
+// does; a temporary file that could not be written does not).
+bool LastWriteFailureWasReported();
 
 template <class T> bool WriteTable(std::u16string_view path, CRecordTable<T>& table) {
     return WriteTableFile(T::kKind, path, table.GetCount(), [&](handheld::CArchive& archive) {

@@ -244,6 +244,7 @@ TEST_F(TableFileTest, EveryFailingStepLeavesTheOldFileAndReportsFailure) {
             EXPECT_EQ(ScratchDevice::ReadBytes(device.Table("Measures.dat")), before)
                 << "operation " << static_cast<int>(op) << " call " << n;
             EXPECT_FALSE(fs::exists(device.root / "tmp.dat"));
+            EXPECT_EQ(LastWriteFailureWasReported(), op == Operation::Rename);
             if (op == Operation::Rename) {
                 ASSERT_EQ(recorder.messages.size(), 1u);
                 EXPECT_EQ(recorder.messages[0].first, u"Data cannot be saved.");
