@@ -287,6 +287,12 @@ bool CeGetUserNotification(HNOTIFICATION handle, std::uint32_t size, std::uint32
     return row && FillBlock(*row, handle, size, needed, buffer);
 }
 
+bool NotificationStoreNeedsRescheduling() {
+    return false;
+}
+
+void MarkNotificationStoreRescheduled() {}
+
 NotificationSnapshot::NotificationSnapshot() : rows_(std::make_unique<Rows>()) {
     std::lock_guard lock(ServiceMutex());
     NotificationStore* store = Store();

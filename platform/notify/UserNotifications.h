@@ -111,6 +111,14 @@ bool CeGetUserNotification(HNOTIFICATION handle, std::uint32_t size, std::uint32
 // back, since long texts come back cut.
 std::u16string CutNotificationText(std::u16string_view text);
 
+// True when the store was found damaged and made anew, so the notifications it held are
+// gone: the program schedules every record's reminder again and then calls
+// MarkNotificationStoreRescheduled(). The mark is kept in the store, so it survives a crash
+// before the rescheduling is done.
+bool NotificationStoreNeedsRescheduling();
+// Clears that mark once the reminders are scheduled again.
+void MarkNotificationStoreRescheduled();
+
 // While a snapshot lives in this process, listing and reading answer from one in-memory
 // copy of the store taken at its creation, instead of one query per call. Scheduling and
 // withdrawing from this process keep the copy up to date; changes by other processes (the
