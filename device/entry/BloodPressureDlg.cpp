@@ -36,9 +36,7 @@ BOOL CBloodPressureDlg::OnInitDialog() {
         return TRUE;  // the moment of construction, zeros and no notes
 
     m_workingCopy = TheDocument().m_bloodPressures.GetAt(m_editedIndex);
-    // A date text this locale cannot read leaves the pickers at the moment of construction.
-    m_date.Parse(m_workingCopy.date);
-    m_time.Parse(m_workingCopy.date);
+    m_storedMoment.Load(m_workingCopy.date, m_date, m_time);
     // The record keeps the two pressures crosswise: `systolic` holds the diastolic value.
     m_diastolic = TextToInt(m_workingCopy.systolic);
     m_systolic = TextToInt(m_workingCopy.asystolic);
@@ -50,7 +48,7 @@ BOOL CBloodPressureDlg::OnInitDialog() {
 
 TBloodPressure CBloodPressureDlg::BuildReading() const {
     TBloodPressure reading;
-    reading.date = PickedMoment(m_date, m_time).Format();
+    reading.date = m_storedMoment.Text(m_date, m_time);
     reading.systolic = IntegerText(m_diastolic);
     reading.asystolic = IntegerText(m_systolic);
     reading.pulse = IntegerText(m_pulse);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "device/entry/StoredMoment.h"
 #include "device/shell/base/BackgroundDlg.h"
 #include "device/shell/base/StyledButton.h"
 #include "device/store/Records.h"
@@ -38,6 +39,7 @@ private:
 
     handheld::DateTime m_date;
     handheld::DateTime m_time;
+    StoredMoment m_storedMoment;  // the edited row's moment text
     std::int32_t m_systolic = 0;
     std::int32_t m_diastolic = 0;
     std::int32_t m_pulse = 0;

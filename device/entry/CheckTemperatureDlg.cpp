@@ -52,9 +52,7 @@ BOOL CCheckTemperatureDlg::OnInitDialog() {
     }
 
     m_workingCopy = TheDocument().m_checkTemperatures.GetAt(m_editedIndex);
-    // A date text this locale cannot read leaves the pickers at the moment of construction.
-    m_date.Parse(m_workingCopy.checkdate);
-    m_time.Parse(m_workingCopy.checkdate);
+    m_storedMoment.Load(m_workingCopy.checkdate, m_date, m_time);
     m_value = TextToDouble(m_workingCopy.value);
     m_notes = m_workingCopy.notes;
     UpdateData(FALSE);
@@ -67,7 +65,7 @@ BOOL CCheckTemperatureDlg::OnInitDialog() {
 
 TCheckTemperature CCheckTemperatureDlg::BuildCheck() const {
     TCheckTemperature check;
-    check.checkdate = PickedMoment(m_date, m_time).Format();
+    check.checkdate = m_storedMoment.Text(m_date, m_time);
     check.value = TwoDecimals(m_value);
     const int selected = m_typeCombo.GetCurSel();
     if (selected >= 0)

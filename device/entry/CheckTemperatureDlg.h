@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "device/entry/StoredMoment.h"
 #include "device/shell/base/BackgroundDlg.h"
 #include "device/shell/base/StyledButton.h"
 #include "device/store/Records.h"
@@ -42,5 +43,6 @@ private:
     handheld::DateTime m_date;
     std::u16string m_notes;
     handheld::DateTime m_time;
+    StoredMoment m_storedMoment;  // the edited row's moment text
     double m_value = 33.0;
 };

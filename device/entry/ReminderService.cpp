@@ -1,59 +1,17 @@
 #include "device/entry/ReminderService.h"
 
-#include <algorithm>
 #include <memory>
-#include <optional>
-#include <string_view>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "device/store/ReminderCheck.h"
 #include "device/store/Records.h"
 #include "platform/notify/UserNotifications.h"
+#include "platform/ole/DateText.h"
+#include "platform/ole/LocaleMemory.h"
 
 using namespace handheld;
 
 namespace {
-
-// Reads one notification's information block. Empty when it cannot be had.
-std::vector<std::uint64_t> ReadInformation(HNOTIFICATION handle) {
-    std::uint32_t size = 0;
-    CeGetUserNotification(handle, 0, &size, nullptr);
-    if (size == 0)
-        return {};
-    // Zero-filled and aligned for the pointers inside the block.
-    std::vector<std::uint64_t> block((size + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t), 0);
-    if (!CeGetUserNotification(handle, size, &size, reinterpret_cast<std::uint8_t*>(block.data())))
-        return {};
-    return block;
-}
-
-std::vector<HNOTIFICATION> ListHandles() {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        std::uint32_t count = 0;
-        CeGetUserNotificationHandles(nullptr, 0, &count);
-        if (count == 0)
-            return {};
-        std::vector<HNOTIFICATION> handles(count);
-        // False when another process added one in between: count again.
-        if (CeGetUserNotificationHandles(handles.data(), count, &count))
-            return handles;
-    }
-    return {};
-}
-
-// The title and text of a pending notification, when it has both.
-std::optional<std::pair<std::u16string, std::u16string>> PendingTitleAndText(HNOTIFICATION handle) {
-    const auto block = ReadInformation(handle);
-    if (block.empty())
-        return std::nullopt;
-    const auto* info = reinterpret_cast<const CE_NOTIFICATION_INFO_HEADER*>(block.data());
-    const CE_USER_NOTIFICATION* user = info->pceun;
-    if (!user || !user->pwszDialogTitle || !user->pwszDialogText || info->dwStatus == CNS_SIGNALLED)
-        return std::nullopt;
-    return std::pair{std::u16string(user->pwszDialogTitle), std::u16string(user->pwszDialogText)};
-}
 
 SYSTEMTIME ToSystemTime(const DateTimeParts& p) {
     SYSTEMTIME t;
@@ -68,55 +26,44 @@ SYSTEMTIME ToSystemTime(const DateTimeParts& p) {
     return t;
 }
 
-// Hashes texts and their views alike, so that a lookup needs no copy of the record's text.
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>{}(text); }
-};
+// A visit's reminder text carries the visit's moment as the locale of the day wrote it:
+// "Visit doctor <doctor>\nat <moment>.". The same text as each earlier locale would have
+// written it, most recent first; none when the text holds no moment this locale reads.
+std::vector<std::u16string> TextsUnderEarlierLocales(const std::u16string& text) {
+    std::vector<std::u16string> texts;
+    const auto locales = EarlierLocales();
+    const std::size_t at = text.rfind(u"\nat ");
+    if (locales.empty() || at == std::u16string::npos || text.empty() || text.back() != u'.')
+        return texts;
+    const std::size_t start = at + 4;
+    const std::u16string_view written(text.data() + start, text.size() - start - 1);
+    DateTimeParts parts;
+    if (!datetext::Parse(written, parts))
+        return texts;
+    // The day of the week, for locales that write it.
+    if (!DateTime::FromParts(parts.year, parts.month, parts.day, parts.hour, parts.minute,
+                             parts.second).GetParts(parts))
+        return texts;
+    for (const auto& locale : locales)
+        texts.push_back(text.substr(0, start) + datetext::FormatIn(locale, parts) + u".");
+    return texts;
+}
 
-// Answers the load's question for every visit and intake from one pass over one snapshot of
-// the notifications: a title and text is pending exactly when the search would find a
-// pending notification with them.
+// Answers the load's question for every visit and intake from one snapshot of the
+// notifications, which the look-up then answers from memory.
 class LoadCheck : public PendingReminderCheck {
 public:
     bool IsPending(const std::u16string& title, const std::u16string& text) override {
-        if (!loading_)
-            return ReminderService::FindPendingReminder(title, text) != 0;
-        // Texts come back from the platform cut; only a long one needs cutting to compare.
-        auto stored = [](const std::u16string& s, std::u16string& cut) -> std::u16string_view {
-            if (s.size() <= kMaxNotificationText)
-                return s;
-            cut = CutNotificationText(s);
-            return cut;
-        };
-        std::u16string cutTitle, cutText;
-        const auto titles = pending_.find(stored(text, cutText));
-        if (titles == pending_.end())
-            return false;
-        const std::u16string_view wanted = stored(title, cutTitle);
-        return std::find(titles->second.begin(), titles->second.end(), wanted) != titles->second.end();
+        return ReminderService::FindPendingReminder(title, text) != 0;
     }
-
-    void BeginLoad() override {
-        snapshot_ = std::make_unique<NotificationSnapshot>();
-        pending_.clear();
-        for (HNOTIFICATION handle : ListHandles())
-            if (auto pair = PendingTitleAndText(handle))
-                pending_[std::move(pair->second)].push_back(std::move(pair->first));
-        loading_ = true;
-    }
-
+    void BeginLoad() override { snapshots_.push_back(std::make_unique<NotificationSnapshot>()); }
     void EndLoad() override {
-        loading_ = false;
-        pending_.clear();
-        snapshot_.reset();
+        if (!snapshots_.empty())
+            snapshots_.pop_back();
     }
 
 private:
-    std::unique_ptr<NotificationSnapshot> snapshot_;
-    // Text to the titles it is pending with: the texts tell reminders apart, titles hardly.
-    std::unordered_map<std::u16string, std::vector<std::u16string>, TextHash, std::equal_to<>> pending_;
-    bool loading_ = false;
+    std::vector<std::unique_ptr<NotificationSnapshot>> snapshots_;
 };
 
 }  // namespace
@@ -138,13 +85,12 @@ bool ReminderService::SetReminder(const std::u16string& title, const std::u16str
 }
 
 std::uint32_t ReminderService::FindPendingReminder(const std::u16string& title, const std::u16string& text) {
-    const std::u16string cutTitle = CutNotificationText(title);
-    const std::u16string cutText = CutNotificationText(text);
-    for (HNOTIFICATION handle : ListHandles()) {
-        const auto pair = PendingTitleAndText(handle);
-        if (pair && pair->first == cutTitle && pair->second == cutText)
+    if (const HNOTIFICATION handle = FindPendingNotification(title, text))
+        return handle;
+    // Set before the person switched locale: its text wrote the moment the old way.
+    for (const auto& earlier : TextsUnderEarlierLocales(text))
+        if (const HNOTIFICATION handle = FindPendingNotification(title, earlier))
             return handle;
-    }
     return 0;
 }
 

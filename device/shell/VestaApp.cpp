@@ -8,6 +8,7 @@
 #include "device/shell/VestaView.h"
 #include "device/store/VestaDoc.h"
 #include "platform/framework/qt/Dialog.h"
+#include "platform/ole/LocaleMemory.h"
 
 using namespace handheld;
 
@@ -34,6 +35,8 @@ BOOL CVestaApp::InitInstance() {
 
     // Reading the visits and intakes asks whether each row's reminder is still pending.
     ReminderService::InstallLoadCheck();
+    // Moments saved as text are read later with every locale the program ran under.
+    RememberUserLocale();
 
     AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CVestaDoc), RUNTIME_CLASS(CMainFrame),
                                           RUNTIME_CLASS(CVestaView)));

@@ -1,12 +1,16 @@
 #include "platform/notify/NotificationStore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/core/Clock.h"
@@ -15,12 +19,11 @@
 namespace handheld {
 namespace {
 
-// Long enough to ride out the peer's longest write, short enough not to hang a dialog.
-constexpr int kBusyTimeoutMs = 5000;
-
 constexpr const char* kColumns =
     "handle, status, application, time, flags, title, text, sound, max_sound, reserved";
 
+// claimed_by and claim_until belong to a raiser that is showing the notification: it stays
+// pending for the program until a notification server has accepted it.
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS notifications (
     handle      INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -32,10 +35,89 @@ CREATE TABLE IF NOT EXISTS notifications (
     text        TEXT,
     sound       TEXT,
     max_sound   INTEGER NOT NULL DEFAULT 0,
-    reserved    INTEGER NOT NULL DEFAULT 0
+    reserved    INTEGER NOT NULL DEFAULT 0,
+    claimed_by  TEXT,
+    claim_until INTEGER
 );
 CREATE INDEX IF NOT EXISTS notifications_pending ON notifications (status, time);
 )sql";
+
+// Version 2: the claim columns, the look-up by title and text (pending rows only, so fired
+// reminders that pile up cost nothing), and the store's own marks.
+constexpr const char* kClaimColumns = R"sql(
+ALTER TABLE notifications ADD COLUMN claimed_by TEXT;
+ALTER TABLE notifications ADD COLUMN claim_until INTEGER;
+)sql";
+constexpr const char* kVersion2 = R"sql(
+CREATE INDEX IF NOT EXISTS notifications_pending_match ON notifications (title, text)
+    WHERE status <> 1;
+CREATE TABLE IF NOT EXISTS store_state (name TEXT PRIMARY KEY, value TEXT);
+)sql";
+
+constexpr const char* kRecreatedMark = "recreated";
+
+bool IsCorruption(int code) {
+    code &= 0xff;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+// "<name>.corrupt-YYYYMMDD-HHMMSS", made unique with "-2", "-3" ... when taken.
+std::filesystem::path AsideName(const std::filesystem::path& path) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = path.string() + ".corrupt-" + stamp;
+    std::filesystem::path aside = base;
+    std::error_code ignored;
+    for (int n = 2; std::filesystem::exists(aside, ignored); ++n)
+        aside = base + "-" + std::to_string(n);
+    return aside;
+}
+
+// An advisory lock on a file beside the store. Replacing a damaged store holds it alone, so
+// that the program and the raiser finding it at once move it aside once; every open holds it
+// shared, so that nobody opens the fresh file before it carries its mark.
+class RecoveryLock {
+public:
+    RecoveryLock(const std::filesystem::path& store, bool exclusive) {
+        const auto path = store.parent_path() / ".notifications-recovery.lock";
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0)
+            ::flock(fd_, exclusive ? LOCK_EX : LOCK_SH);
+    }
+    ~RecoveryLock() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    RecoveryLock(const RecoveryLock&) = delete;
+    RecoveryLock& operator=(const RecoveryLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// Renames the damaged file and its -wal and -shm files, unless another process has already
+// replaced the file (its inode is no longer `inode`). `aside` stays empty then.
+bool MoveAside(const std::filesystem::path& path, unsigned long long inode,
+               std::filesystem::path& aside, std::string& error) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || info.st_ino != inode)
+        return true;
+    aside = AsideName(path);
+    if (::rename(path.c_str(), aside.c_str()) != 0) {
+        error = path.string() + " is damaged and cannot be moved aside: " + std::strerror(errno);
+        aside.clear();
+        return false;
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::string from = path.string() + suffix;
+        if (::access(from.c_str(), F_OK) == 0)
+            ::rename(from.c_str(), (aside.string() + suffix).c_str());
+    }
+    return true;
+}
 
 // Texts go in and out as UTF-16 in the file's own encoding, so they come back unit for unit,
 // whatever they hold.
@@ -119,6 +201,16 @@ bool PrepareFile(const std::filesystem::path& path, std::string& error) {
 
 }  // namespace
 
+std::chrono::milliseconds LockPatience::AllowedWait(Clock::time_point now) const {
+    if (lastGiveUp_ && now - *lastGiveUp_ < kShortWindow)
+        return kShortWait;
+    return kFullWait;
+}
+
+void LockPatience::GaveUp(Clock::time_point now) {
+    lastGiveUp_ = now;
+}
+
 struct NotificationStore::Statements {
     std::map<std::string, sqlite3_stmt*> cache;
     ~Statements() {
@@ -182,25 +274,63 @@ NotificationStore::~NotificationStore() {
         sqlite3_close(db_);
 }
 
-std::unique_ptr<NotificationStore> NotificationStore::Open(const std::filesystem::path& path,
-                                                           std::string* error) {
+std::unique_ptr<NotificationStore> NotificationStore::OpenOnce(const std::filesystem::path& path,
+                                                               std::string& error, bool& corrupt,
+                                                               unsigned long long& inode) {
+    corrupt = false;
     std::unique_ptr<NotificationStore> store(new NotificationStore(path));
-    std::string message;
-    if (!PrepareFile(path, message)) {
-        if (error)
-            *error = message;
+    if (!PrepareFile(path, error))
         return nullptr;
-    }
-    if (!store->Initialise()) {
-        if (error)
-            *error = store->lastError_;
-        return nullptr;
-    }
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
         store->device_ = info.st_dev;
         store->inode_ = info.st_ino;
     }
+    inode = store->inode_;
+    if (!store->Initialise()) {
+        error = store->lastError_;
+        corrupt = store->corrupt_;
+        if (corrupt)
+            error = path.string() + " is damaged: " + error;
+        return nullptr;
+    }
+    return store;
+}
+
+std::unique_ptr<NotificationStore> NotificationStore::Open(const std::filesystem::path& path,
+                                                           std::string* error) {
+    std::string message;
+    bool corrupt = false;
+    unsigned long long damagedInode = 0;
+    std::unique_ptr<NotificationStore> store;
+    {
+        RecoveryLock shared(path, false);
+        store = OpenOnce(path, message, corrupt, damagedInode);
+    }
+    if (!corrupt) {
+        if (!store && error)
+            *error = message;
+        return store;
+    }
+    // Damaged: keep it under another name and start afresh, once for all who found it.
+    RecoveryLock lock(path, true);
+    std::filesystem::path aside;
+    unsigned long long freshInode = 0;
+    if (MoveAside(path, damagedInode, aside, message))
+        store = OpenOnce(path, message, corrupt, freshInode);
+    if (store && !aside.empty()) {
+        const std::u16string name = aside.filename().u16string();
+        if (!store->SetState(kRecreatedMark, &name)) {
+            message = store->lastError_;
+            store.reset();
+        } else {
+            store->movedAside_ = aside;
+            std::fprintf(stderr, "notifications: %s was damaged; kept as %s, a new store made\n",
+                         path.c_str(), aside.c_str());
+        }
+    }
+    if (!store && error)
+        *error = message;
     return store;
 }
 
@@ -211,6 +341,8 @@ bool NotificationStore::StillAtPath() const {
 
 bool NotificationStore::Fail(const char* what) {
     lastError_ = std::string(what) + ": " + (db_ ? sqlite3_errmsg(db_) : "no database");
+    if (db_ && IsCorruption(sqlite3_extended_errcode(db_)))
+        corrupt_ = true;
     return false;
 }
 
@@ -220,14 +352,33 @@ bool NotificationStore::Execute(const char* sql) {
         return true;
     lastError_ = std::string(message ? message : "error") + " (" + sql + ")";
     sqlite3_free(message);
+    if (IsCorruption(sqlite3_extended_errcode(db_)))
+        corrupt_ = true;
     return false;
+}
+
+// Waits for a peer's lock in short sleeps, as long as the patience allows.
+int NotificationStore::BusyHandler(void* self, int count) {
+    auto* store = static_cast<NotificationStore*>(self);
+    const auto now = LockPatience::Clock::now();
+    if (count == 0)
+        store->waitStart_ = now;
+    const auto allowed = store->patience_.AllowedWait(store->waitStart_);
+    const auto waited = now - store->waitStart_;
+    if (waited >= allowed) {
+        store->patience_.GaveUp(now);
+        return 0;
+    }
+    const auto step = std::chrono::milliseconds(count < 5 ? 2 : count < 20 ? 10 : 50);
+    std::this_thread::sleep_for(std::min<LockPatience::Clock::duration>(step, allowed - waited));
+    return 1;
 }
 
 bool NotificationStore::Initialise() {
     if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK)
         return Fail(path_.c_str());
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_handler(db_, &NotificationStore::BusyHandler, this);
     // WAL lets the raiser read and mark while the program reads; switching needs the write
     // lock, which the busy timeout waits for. The encoding only takes effect on a new file.
     // A peer opening a new file at the same moment may hold the lock the switch needs
@@ -259,11 +410,34 @@ bool NotificationStore::Initialise() {
                      std::to_string(version) + ")";
         return false;
     }
-    if (version < kSchemaVersion) {
-        if (!Execute(kSchema) || !Execute("PRAGMA user_version = 1"))
+    if (version < kSchemaVersion && !Migrate(version))
+        return false;
+    // A damaged page may lie anywhere; look at them all once, while the file is opened.
+    {
+        StatementUse check(Prepare("PRAGMA quick_check(1)"));
+        if (!check)
             return false;
+        const int step = sqlite3_step(check.get());
+        if (step != SQLITE_ROW)
+            return Fail("cannot check the notification store");
+        const auto* answer = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+        if (!answer || std::strcmp(answer, "ok") != 0) {
+            lastError_ = std::string("malformed: ") + (answer ? answer : "");
+            corrupt_ = true;
+            return false;
+        }
     }
     return transaction.Commit() || Fail("cannot create the notification store");
+}
+
+// Brings an older file (or a new, empty one) to the current schema in place, inside the
+// caller's transaction.
+bool NotificationStore::Migrate(int version) {
+    if (version == 0 && !Execute(kSchema))
+        return false;
+    if (version == 1 && !Execute(kClaimColumns))
+        return false;
+    return Execute(kVersion2) && Execute("PRAGMA user_version = 2");
 }
 
 sqlite3_stmt* NotificationStore::Prepare(const char* sql) {
@@ -309,7 +483,8 @@ bool NotificationStore::Replace(const StoredNotification& notification) {
         return Fail("cannot lock the notification store");
     StatementUse update(Prepare(
         "UPDATE notifications SET application = ?, time = ?, flags = ?, title = ?, text = ?, "
-        "sound = ?, max_sound = ?, reserved = ?, status = 0 WHERE handle = ?"));
+        "sound = ?, max_sound = ?, reserved = ?, status = 0, claimed_by = NULL, "
+        "claim_until = NULL WHERE handle = ?"));
     if (!update)
         return false;
     BindFields(update.get(), 1, notification);
@@ -344,8 +519,8 @@ bool NotificationStore::MarkSignalled(std::uint32_t handle) {
     WriteTransaction transaction(db_);
     if (!transaction.Begun())
         return Fail("cannot lock the notification store");
-    StatementUse mark(Prepare("UPDATE notifications SET status = 1 WHERE handle = ? AND "
-                              "status <> 1"));
+    StatementUse mark(Prepare("UPDATE notifications SET status = 1, claimed_by = NULL, "
+                              "claim_until = NULL WHERE handle = ? AND status <> 1"));
     if (!mark)
         return false;
     sqlite3_bind_int64(mark.get(), 1, handle);
@@ -353,6 +528,155 @@ bool NotificationStore::MarkSignalled(std::uint32_t handle) {
         return Fail("cannot mark signalled");
     const bool changed = sqlite3_changes(db_) == 1;
     return transaction.Commit() ? changed : Fail("cannot mark signalled");
+}
+
+bool NotificationStore::TakeDue(const std::string& now, std::int64_t nowEpoch,
+                                std::vector<StoredNotification>& taken) {
+    taken.clear();
+    WriteTransaction transaction(db_);
+    if (!transaction.Begun())
+        return Fail("cannot lock the notification store");
+    static const std::string sql =
+        std::string("UPDATE notifications SET status = 1, claimed_by = NULL, claim_until = NULL "
+                    "WHERE status <> 1 AND time <= ?1 AND (claim_until IS NULL OR "
+                    "claim_until <= ?2) RETURNING ") + kColumns;
+    {
+        StatementUse take(Prepare(sql.c_str()));
+        if (!take)
+            return false;
+        sqlite3_bind_text(take.get(), 1, now.c_str(), int(now.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(take.get(), 2, nowEpoch);
+        int step;
+        while ((step = sqlite3_step(take.get())) == SQLITE_ROW)
+            taken.push_back(ReadRow(take.get()));
+        if (step != SQLITE_DONE)
+            return taken.clear(), Fail("cannot mark signalled");
+    }
+    if (!transaction.Commit())
+        return taken.clear(), Fail("cannot mark signalled");
+    std::sort(taken.begin(), taken.end(),
+              [](const auto& a, const auto& b) { return a.handle < b.handle; });
+    return true;
+}
+
+bool NotificationStore::ClaimDue(const std::string& now, const std::string& owner,
+                                 std::int64_t nowEpoch, std::int64_t leaseUntil,
+                                 std::vector<StoredNotification>& claimed) {
+    claimed.clear();
+    WriteTransaction transaction(db_);
+    if (!transaction.Begun())
+        return Fail("cannot lock the notification store");
+    static const std::string sql =
+        std::string("UPDATE notifications SET claimed_by = ?2, claim_until = ?4 "
+                    "WHERE status <> 1 AND time <= ?1 AND (claim_until IS NULL OR "
+                    "claim_until <= ?3 OR claimed_by = ?2) RETURNING ") + kColumns;
+    {
+        StatementUse claim(Prepare(sql.c_str()));
+        if (!claim)
+            return false;
+        sqlite3_bind_text(claim.get(), 1, now.c_str(), int(now.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(claim.get(), 2, owner.c_str(), int(owner.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(claim.get(), 3, nowEpoch);
+        sqlite3_bind_int64(claim.get(), 4, leaseUntil);
+        int step;
+        while ((step = sqlite3_step(claim.get())) == SQLITE_ROW)
+            claimed.push_back(ReadRow(claim.get()));
+        if (step != SQLITE_DONE)
+            return claimed.clear(), Fail("cannot claim");
+    }
+    if (!transaction.Commit())
+        return claimed.clear(), Fail("cannot claim");
+    std::sort(claimed.begin(), claimed.end(),
+              [](const auto& a, const auto& b) { return a.handle < b.handle; });
+    return true;
+}
+
+bool NotificationStore::UpdateClaimed(const char* sql, const std::vector<std::uint32_t>& handles,
+                                      const std::string& owner) {
+    if (handles.empty())
+        return true;
+    WriteTransaction transaction(db_);
+    if (!transaction.Begun())
+        return Fail("cannot lock the notification store");
+    for (std::uint32_t handle : handles) {
+        StatementUse update(Prepare(sql));
+        if (!update)
+            return false;
+        sqlite3_bind_int64(update.get(), 1, handle);
+        sqlite3_bind_text(update.get(), 2, owner.c_str(), int(owner.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(update.get()) != SQLITE_DONE)
+            return Fail("cannot update a claim");
+    }
+    return transaction.Commit() || Fail("cannot update a claim");
+}
+
+bool NotificationStore::MarkClaimedSignalled(const std::vector<std::uint32_t>& handles,
+                                             const std::string& owner) {
+    return UpdateClaimed("UPDATE notifications SET status = 1, claimed_by = NULL, "
+                         "claim_until = NULL WHERE handle = ?1 AND claimed_by = ?2",
+                         handles, owner);
+}
+
+bool NotificationStore::ReleaseClaims(const std::vector<std::uint32_t>& handles,
+                                      const std::string& owner) {
+    return UpdateClaimed("UPDATE notifications SET claimed_by = NULL, claim_until = NULL "
+                         "WHERE handle = ?1 AND claimed_by = ?2",
+                         handles, owner);
+}
+
+std::optional<std::uint32_t> NotificationStore::FindPending(const std::u16string& title,
+                                                            const std::u16string& text) {
+    // The condition repeats the partial index's, so the index answers it; equal titles and
+    // texts lie in handle order inside it, so the first row is the first pending one.
+    StatementUse query(Prepare("SELECT handle FROM notifications WHERE title = ?1 AND "
+                               "text = ?2 AND status <> 1 ORDER BY handle LIMIT 1"));
+    if (!query)
+        return std::nullopt;
+    BindText(query.get(), 1, title);
+    BindText(query.get(), 2, text);
+    const int step = sqlite3_step(query.get());
+    if (step == SQLITE_ROW)
+        return std::uint32_t(sqlite3_column_int64(query.get(), 0));
+    if (step == SQLITE_DONE)
+        return 0u;
+    Fail("cannot look up");
+    return std::nullopt;
+}
+
+std::optional<bool> NotificationStore::NeedsRescheduling() {
+    StatementUse query(Prepare("SELECT 1 FROM store_state WHERE name = ?1"));
+    if (!query)
+        return std::nullopt;
+    sqlite3_bind_text(query.get(), 1, kRecreatedMark, -1, SQLITE_STATIC);
+    const int step = sqlite3_step(query.get());
+    if (step == SQLITE_ROW)
+        return true;
+    if (step == SQLITE_DONE)
+        return false;
+    Fail("cannot read the store's marks");
+    return std::nullopt;
+}
+
+bool NotificationStore::MarkRescheduled() {
+    return SetState(kRecreatedMark, nullptr);
+}
+
+// Sets a mark (a null value removes it).
+bool NotificationStore::SetState(const char* name, const std::u16string* value) {
+    WriteTransaction transaction(db_);
+    if (!transaction.Begun())
+        return Fail("cannot lock the notification store");
+    StatementUse update(Prepare(value ? "INSERT OR REPLACE INTO store_state (name, value) "
+                                        "VALUES (?1, ?2)"
+                                      : "DELETE FROM store_state WHERE name = ?1"));
+    if (!update)
+        return false;
+    sqlite3_bind_text(update.get(), 1, name, -1, SQLITE_STATIC);
+    if (value)
+        BindText(update.get(), 2, *value);
+    if (sqlite3_step(update.get()) != SQLITE_DONE)
+        return Fail("cannot write the store's marks");
+    return transaction.Commit() || Fail("cannot write the store's marks");
 }
 
 bool NotificationStore::Handles(std::vector<std::uint32_t>& handles) {

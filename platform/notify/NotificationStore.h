@@ -2,7 +2,9 @@
 // The SQLite file that holds the scheduled notifications, shared by the program and the
 // raiser. Both may use it at the same time: the file runs in WAL mode, every change is one
 // immediate transaction, and a busy peer is waited for rather than reported as a failure.
+// A file that is not a database or is damaged is moved aside (kept) and a fresh one made.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -28,13 +30,36 @@ struct StoredNotification {
     std::uint32_t reserved = 0;
 };
 
+// How long a call waits for a peer that holds the store's write lock. The first call that
+// meets a lock waits the full time; once one has given up, later calls wait only briefly
+// until a while has passed since the last give-up, so a store that stays locked costs the
+// person one long wait rather than one per call.
+class LockPatience {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kFullWait{5000};
+    static constexpr std::chrono::milliseconds kShortWait{250};
+    static constexpr std::chrono::milliseconds kShortWindow{30000};
+
+    // How long a wait that begins at `now` may last.
+    std::chrono::milliseconds AllowedWait(Clock::time_point now) const;
+    // A wait that began at `now` ended without the lock.
+    void GaveUp(Clock::time_point now);
+
+private:
+    std::optional<Clock::time_point> lastGiveUp_;
+};
+
 class NotificationStore {
 public:
     // <device root>/notifications.db
     static std::filesystem::path DefaultPath();
 
-    // Opens the store, creating the file (owner-only) and its folder when missing. Returns
-    // null and fills `error` when the file cannot be opened or was written by a newer version.
+    // Opens the store, creating the file (owner-only) and its folder when missing. A file
+    // that is not a database or is damaged is renamed to "<name>.corrupt-YYYYMMDD-HHMMSS"
+    // (with its -wal and -shm files) and a fresh store is made that carries the mark
+    // "recreated" (see NeedsRescheduling). Returns null and fills `error` when the file
+    // cannot be opened, was written by a newer version, or could not be moved aside.
     static std::unique_ptr<NotificationStore> Open(const std::filesystem::path& path,
                                                    std::string* error = nullptr);
     ~NotificationStore();
@@ -46,6 +71,18 @@ public:
     // replaced, as when the device root is wiped); a long-running reader then reopens.
     bool StillAtPath() const;
     const std::string& LastError() const { return lastError_; }
+    // True once a call found the file damaged; the owner then opens it again (which moves
+    // it aside and makes a fresh one).
+    bool FoundCorrupt() const { return corrupt_; }
+    // The name the damaged file was moved to by this Open, if it was.
+    const std::filesystem::path& MovedAsideTo() const { return movedAside_; }
+
+    // True while the store carries the mark of having been made anew over a damaged one:
+    // the reminders it held are gone and the records' reminders need scheduling again.
+    // nullopt when the store cannot be read.
+    std::optional<bool> NeedsRescheduling();
+    // Clears that mark.
+    bool MarkRescheduled();
 
     // Adds a pending notification (its handle and status are ignored); returns the new
     // handle, or 0 on failure.
@@ -54,6 +91,11 @@ public:
     bool Replace(const StoredNotification& notification);
     // False when the handle does not exist or the store cannot be written.
     bool Remove(std::uint32_t handle);
+
+    // The first pending notification (in handle order) with exactly this title and text, 0
+    // when there is none; nullopt when the store cannot be read. One indexed query.
+    std::optional<std::uint32_t> FindPending(const std::u16string& title,
+                                             const std::u16string& text);
 
     bool Handles(std::vector<std::uint32_t>& handles);
     std::optional<StoredNotification> Find(std::uint32_t handle);
@@ -66,12 +108,38 @@ public:
     // that two raisers never raise the same notification twice.
     bool MarkSignalled(std::uint32_t handle);
 
+    // Marks every pending notification due at `now` signalled, in one transaction, and
+    // returns them in handle order: the caller alone shows them. Notifications claimed by
+    // a raiser whose claim has not run out (`nowEpoch`, seconds) are left to it. False when
+    // the store cannot be written.
+    bool TakeDue(const std::string& now, std::int64_t nowEpoch,
+                 std::vector<StoredNotification>& taken);
+    // Claims every pending notification due at `now` for `owner` until `leaseUntil`
+    // (seconds since the epoch), in one transaction, and returns them in handle order. A
+    // claim that ran out (`nowEpoch`) is taken over: its raiser crashed or hung. Claimed
+    // notifications stay pending for the program.
+    bool ClaimDue(const std::string& now, const std::string& owner, std::int64_t nowEpoch,
+                  std::int64_t leaseUntil, std::vector<StoredNotification>& claimed);
+    // Marks notifications that `owner` claimed signalled, in one transaction; those the
+    // program changed or withdrew meanwhile are left alone.
+    bool MarkClaimedSignalled(const std::vector<std::uint32_t>& handles, const std::string& owner);
+    // Gives `owner`'s claims on these notifications up: they stay pending.
+    bool ReleaseClaims(const std::vector<std::uint32_t>& handles, const std::string& owner);
+
     // The schema version this build writes (PRAGMA user_version).
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
 private:
     explicit NotificationStore(std::filesystem::path path);
+    static std::unique_ptr<NotificationStore> OpenOnce(const std::filesystem::path& path,
+                                                       std::string& error, bool& corrupt,
+                                                       unsigned long long& inode);
     bool Initialise();
+    bool Migrate(int version);
+    bool UpdateClaimed(const char* sql, const std::vector<std::uint32_t>& handles,
+                       const std::string& owner);
+    bool SetState(const char* name, const std::u16string* value);
+    static int BusyHandler(void* self, int count);
     bool Execute(const char* sql);
     sqlite3_stmt* Prepare(const char* sql);
     bool Fail(const char* what);
@@ -81,6 +149,10 @@ private:
     std::filesystem::path path_;
     sqlite3* db_ = nullptr;
     std::string lastError_;
+    bool corrupt_ = false;
+    std::filesystem::path movedAside_;
+    LockPatience patience_;
+    LockPatience::Clock::time_point waitStart_;
     unsigned long long device_ = 0, inode_ = 0;
     struct Statements;
     std::unique_ptr<Statements> statements_;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/notify/NotificationStore.h"
@@ -22,6 +23,27 @@ struct NotificationSnapshot::Rows {
             [](const StoredNotification& row, HNOTIFICATION h) { return row.handle < h; });
         return found != rows.end() && found->handle == handle ? &*found : nullptr;
     }
+
+    // The first pending handle for a title and text, as the store's index answers it. Made
+    // on the first look-up and dropped whenever the rows change.
+    HNOTIFICATION FindPending(std::u16string_view title, std::u16string_view text) {
+        if (!indexed) {
+            pending.clear();
+            for (const auto& row : rows)
+                if (row.status != CNS_SIGNALLED && row.title && row.text)
+                    pending.try_emplace(*row.title + u'\0' + *row.text, row.handle);
+            indexed = true;
+        }
+        std::u16string key;
+        key.reserve(title.size() + 1 + text.size());
+        key.append(title).append(1, u'\0').append(text);
+        const auto found = pending.find(key);
+        return found == pending.end() ? 0 : found->second;
+    }
+
+    bool indexed = false;
+    // title NUL text -> the first pending handle with them. A title never holds a NUL.
+    std::unordered_map<std::u16string, HNOTIFICATION> pending;
 };
 
 namespace {
@@ -55,8 +77,9 @@ NotificationStore* Store() {
         (void)store.release();
     }
     const auto path = NotificationStore::DefaultPath();
-    // A wiped device root gets a new store file, shared with a raiser that reopens too.
-    if (store && store->Path() == path && store->StillAtPath())
+    // A wiped device root gets a new store file, shared with a raiser that reopens too; a
+    // damaged one is moved aside and made anew by the next open.
+    if (store && store->Path() == path && store->StillAtPath() && !store->FoundCorrupt())
         return store.get();
     store.reset();
     std::string error;
@@ -225,6 +248,7 @@ HNOTIFICATION CeSetUserNotification(HNOTIFICATION replace, const char16_t* appli
             *at = row;
         else
             rows.insert(at, row);
+        snapshot->indexed = false;
     }
     return row.handle;
 }
@@ -241,6 +265,7 @@ bool CeClearUserNotification(HNOTIFICATION handle) {
                                       return r.handle == handle;
                                   }),
                    rows.end());
+        snapshot->indexed = false;
     }
     return true;
 }
@@ -287,11 +312,33 @@ bool CeGetUserNotification(HNOTIFICATION handle, std::uint32_t size, std::uint32
     return row && FillBlock(*row, handle, size, needed, buffer);
 }
 
-bool NotificationStoreNeedsRescheduling() {
-    return false;
+HNOTIFICATION FindPendingNotification(std::u16string_view title, std::u16string_view text) {
+    // Only a long text needs cutting; the common case compares the caller's own text.
+    std::u16string cutTitle, cutText;
+    if (title.size() > kMaxNotificationText)
+        title = cutTitle = CutNotificationText(title);
+    if (text.size() > kMaxNotificationText)
+        text = cutText = CutNotificationText(text);
+    std::lock_guard lock(ServiceMutex());
+    if (auto* snapshot = CurrentSnapshot())
+        return snapshot->FindPending(title, text);
+    NotificationStore* store = Store();
+    if (!store)
+        return 0;
+    return store->FindPending(std::u16string(title), std::u16string(text)).value_or(0);
 }
 
-void MarkNotificationStoreRescheduled() {}
+bool NotificationStoreNeedsRescheduling() {
+    std::lock_guard lock(ServiceMutex());
+    NotificationStore* store = Store();
+    return store && store->NeedsRescheduling().value_or(false);
+}
+
+void MarkNotificationStoreRescheduled() {
+    std::lock_guard lock(ServiceMutex());
+    if (NotificationStore* store = Store())
+        store->MarkRescheduled();
+}
 
 NotificationSnapshot::NotificationSnapshot() : rows_(std::make_unique<Rows>()) {
     std::lock_guard lock(ServiceMutex());

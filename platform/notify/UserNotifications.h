@@ -119,8 +119,14 @@ bool NotificationStoreNeedsRescheduling();
 // Clears that mark once the reminders are scheduled again.
 void MarkNotificationStoreRescheduled();
 
-// While a snapshot lives in this process, listing and reading answer from one in-memory
-// copy of the store taken at its creation, instead of one query per call. Scheduling and
+// The first pending notification, in the order of scheduling, whose title and text equal
+// these (both compared in their stored form, CutNotificationText), or 0 when there is none or
+// the store cannot be read. A notification without a title or a text never matches. One
+// indexed look-up in the store, or in the snapshot while one lives in this process.
+HNOTIFICATION FindPendingNotification(std::u16string_view title, std::u16string_view text);
+
+// While a snapshot lives in this process, listing, reading and FindPendingNotification answer
+// from one in-memory copy of the store taken at its creation, instead of one query per call. Scheduling and
 // withdrawing from this process keep the copy up to date; changes by other processes (the
 // raiser marking a notification signalled) are not seen until the next snapshot. Snapshots
 // nest; destroy them in reverse order of creation (keep them on the stack).

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -473,10 +474,17 @@ void AppendQtNotation(const Tokens& tokens, std::u16string& out) {
     }
 }
 
-}  // namespace
 
-std::u16string Format(const DateTimeParts& parts) {
-    const LocaleText& lt = Current();
+// The compiled text of a named locale, for moments written under an earlier one.
+const LocaleText& Named(const std::string& name) {
+    thread_local std::map<std::string, std::unique_ptr<LocaleText>> built;
+    auto& text = built[name];
+    if (!text)
+        text = Build(name);
+    return *text;
+}
+
+std::u16string FormatWith(const LocaleText& lt, const DateTimeParts& parts) {
     std::u16string out;
     out.reserve(32);
     FormatTokens(lt, lt.date, parts, out);
@@ -485,8 +493,7 @@ std::u16string Format(const DateTimeParts& parts) {
     return out;
 }
 
-bool Parse(std::u16string_view text, DateTimeParts& parts) {
-    const LocaleText& lt = Current();
+bool ParseWith(const LocaleText& lt, std::u16string_view text, DateTimeParts& parts) {
     while (!text.empty() && IsBlank(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back()))
@@ -512,6 +519,24 @@ bool Parse(std::u16string_view text, DateTimeParts& parts) {
     }
     parts = p;
     return true;
+}
+
+}  // namespace
+
+std::u16string Format(const DateTimeParts& parts) {
+    return FormatWith(Current(), parts);
+}
+
+bool Parse(std::u16string_view text, DateTimeParts& parts) {
+    return ParseWith(Current(), text, parts);
+}
+
+std::u16string FormatIn(const std::string& locale, const DateTimeParts& parts) {
+    return FormatWith(Named(locale), parts);
+}
+
+bool ParseIn(const std::string& locale, std::u16string_view text, DateTimeParts& parts) {
+    return ParseWith(Named(locale), text, parts);
 }
 
 std::u16string Pattern() {

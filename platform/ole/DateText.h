@@ -19,6 +19,11 @@ std::u16string Format(const DateTimeParts& parts);
 // midnight). Only checks the form: the caller checks that the parts make a real date.
 bool Parse(std::u16string_view text, DateTimeParts& parts);
 
+// The same, under a named locale ("en_US") instead of the user's: for moments written under
+// a locale the program ran with before.
+std::u16string FormatIn(const std::string& locale, const DateTimeParts& parts);
+bool ParseIn(const std::string& locale, std::u16string_view text, DateTimeParts& parts);
+
 // The pattern in use, in Qt's notation ("M/d/yyyy h:mm:ss AP"): for tests and tools.
 std::u16string Pattern();
 

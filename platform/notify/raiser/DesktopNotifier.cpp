@@ -1,7 +1,9 @@
 #include "platform/notify/raiser/DesktopNotifier.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -52,7 +54,15 @@ bool ThemeHasIcon(const QString& name) {
 
 }  // namespace
 
-DesktopNotifier::DesktopNotifier() : icon_(ChooseIcon()) {}
+DesktopNotifier::DesktopNotifier(QObject* parent)
+    : QObject(parent),
+      icon_(ChooseIcon()),
+      connectionName_(QStringLiteral("handheld-notify-%1").arg(quintptr(this), 0, 16)) {}
+
+DesktopNotifier::~DesktopNotifier() {
+    delete watcher_;
+    QDBusConnection::disconnectFromBus(connectionName_);
+}
 
 QString DesktopNotifier::ChooseIcon() {
     const QString path = qEnvironmentVariable("HANDHELD_NOTIFY_ICON");
@@ -63,30 +73,83 @@ QString DesktopNotifier::ChooseIcon() {
     return QStringLiteral("appointment-soon");
 }
 
-bool DesktopNotifier::ServerTakesMarkup() {
+// The session bus, connected again when the connection was lost or never made: the bus may
+// start after the raiser (at log-in) or restart.
+bool DesktopNotifier::Connect(QDBusConnection& bus) {
+    bus = QDBusConnection(connectionName_);
+    if (bus.isConnected())
+        return true;
+    delete watcher_;
+    watcher_ = nullptr;
+    QDBusConnection::disconnectFromBus(connectionName_);
+    bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_);
+    if (!bus.isConnected())
+        return false;
+    markup_ = -1;
+    // Any sender: the server's unique name changes when it restarts.
+    bus.connect(QString(), kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                SLOT(OnActionInvoked(quint32, QString)));
+    bus.connect(QString(), kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                SLOT(OnClosed(quint32, quint32)));
+    watcher_ = new QDBusServiceWatcher(kService, bus, QDBusServiceWatcher::WatchForRegistration);
+    connect(watcher_, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+        markup_ = -1;
+        emit ServerAppeared();
+    });
+    return true;
+}
+
+bool DesktopNotifier::ServerReachable(QString* why) {
+    QDBusConnection bus(QString{});
+    if (!Connect(bus)) {
+        if (why) {
+            const QString error = bus.lastError().message();
+            *why = QStringLiteral("no session bus") + (error.isEmpty() ? QString() : ": " + error);
+        }
+        return false;
+    }
+    QDBusConnectionInterface* daemon = bus.interface();
+    if (daemon && daemon->isServiceRegistered(kService).value())
+        return true;
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListActivatableNames"));
+    const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+        reply.arguments().first().toStringList().contains(kService))
+        return true;
+    if (why)
+        *why = QStringLiteral("no desktop notification server (") + kService +
+               QStringLiteral(" has no owner)");
+    return false;
+}
+
+bool DesktopNotifier::ServerTakesMarkup(QDBusConnection& bus) {
     if (markup_ < 0) {
         QDBusMessage call =
             QDBusMessage::createMethodCall(kService, kPath, kInterface, "GetCapabilities");
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block,
-                                                                      kCallTimeoutMs);
-        markup_ = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+        const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            return false;  // asked again next time
+        markup_ = !reply.arguments().isEmpty() &&
                   reply.arguments().first().toStringList().contains(QStringLiteral("body-markup"));
     }
     return markup_ == 1;
 }
 
-bool DesktopNotifier::Show(const StoredNotification& notification) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
+DesktopNotifier::Outcome DesktopNotifier::Send(const StoredNotification& notification,
+                                               bool withActions) {
+    Outcome outcome;
+    QDBusConnection bus(QString{});
+    if (!Connect(bus)) {
         const QString why = bus.lastError().message();
-        PrintFallback(notification,
-                      QStringLiteral("no session bus") + (why.isEmpty() ? QString() : ": " + why));
-        return false;
+        outcome.failure = QStringLiteral("no session bus") + (why.isEmpty() ? QString() : ": " + why);
+        return outcome;
     }
     QString summary = FromUtf16(notification.title);
     QString body = FromUtf16(notification.text);
     // A server that reads markup would swallow a "<" in a doctor's name.
-    if (ServerTakesMarkup())
+    if (ServerTakesMarkup(bus))
         body = EscapeMarkup(body);
 
     QVariantMap hints;
@@ -94,24 +157,47 @@ bool DesktopNotifier::Show(const StoredNotification& notification) {
     // The handheld's reminders make no sound.
     hints.insert(QStringLiteral("suppress-sound"), true);
     hints.insert(QStringLiteral("category"), QStringLiteral("x-heronway.reminder"));
+    hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(kDesktopEntry));
+
+    // Pressing the notification opens the handheld's screen; the raiser stays to hear it.
+    QStringList actions;
+    if (withActions)
+        actions << QString::fromLatin1(kOpenAction) << QStringLiteral("Open Heronway")
+                << QString::fromLatin1(kSnoozeAction) << QStringLiteral("Snooze 10 minutes");
 
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Notify");
     call << FromUtf16(notification.application)  // app_name
          << 0u                                    // replaces_id
          << icon_                                 // app_icon
-         << summary << body << QStringList()      // no actions
-         << hints
+         << summary << body << actions << hints
          << 0;  // a reminder stays until the user dismisses it
     const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage) {
-        PrintFallback(notification, QStringLiteral("no desktop notification server (") +
-                                        reply.errorName() + ": " + reply.errorMessage() + ")");
-        return false;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        outcome.failure = QStringLiteral("no desktop notification server (") + reply.errorName() +
+                          ": " + reply.errorMessage() + ")";
+        return outcome;
     }
+    outcome.accepted = true;
+    outcome.id = reply.arguments().first().toUInt();
     std::printf("handheld-notify: raised #%u due %s: %s\n", notification.handle,
                 notification.time.c_str(), summary.toUtf8().constData());
     std::fflush(stdout);
-    return true;
+    return outcome;
+}
+
+bool DesktopNotifier::Show(const StoredNotification& notification) {
+    const Outcome outcome = Send(notification, false);
+    if (!outcome.accepted)
+        PrintFallback(notification, outcome.failure);
+    return outcome.accepted;
+}
+
+void DesktopNotifier::OnActionInvoked(quint32 id, const QString& key) {
+    emit ActionInvoked(id, key);
+}
+
+void DesktopNotifier::OnClosed(quint32 id, quint32) {
+    emit Closed(id);
 }
 
 void DesktopNotifier::PrintFallback(const StoredNotification& notification,

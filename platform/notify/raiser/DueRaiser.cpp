@@ -1,30 +1,25 @@
 #include "platform/notify/raiser/DueRaiser.h"
 
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "platform/notify/NotificationStore.h"
-#include "platform/notify/raiser/DesktopNotifier.h"
 
 namespace handheld {
 
-DueRaiser::DueRaiser(DesktopNotifier& notifier) : notifier_(notifier) {}
+DueRaiser::DueRaiser(ReminderPresenter& presenter) : presenter_(presenter) {}
 
 int DueRaiser::RaiseDue(NotificationStore& store, const std::string& now) {
     std::vector<StoredNotification> due;
-    if (!store.Due(now, due)) {
-        std::fprintf(stderr, "handheld-notify: %s\n", store.LastError().c_str());
+    if (!store.TakeDue(now, std::time(nullptr), due)) {
+        std::fprintf(stderr, "handheld-notify: cannot mark the due notifications in %s: %s\n",
+                     store.Path().c_str(), store.LastError().c_str());
         return -1;
     }
-    int raised = 0;
-    for (const auto& notification : due) {
-        // Withdrawn by the program meanwhile, or taken by another raiser: not ours to show.
-        if (!store.MarkSignalled(notification.handle))
-            continue;
-        notifier_.Show(notification);
-        ++raised;
-    }
-    return raised;
+    for (const auto& notification : due)
+        presenter_.Show(notification);
+    return int(due.size());
 }
 
 }  // namespace handheld

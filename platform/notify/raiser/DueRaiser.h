@@ -1,24 +1,33 @@
 #pragma once
-// Raises every pending notification whose moment has come, once: it claims each one in the
-// store (marks it signalled) before showing it, so two raisers never show the same reminder.
+// `handheld-notify raise-due`: takes every pending notification whose moment has come, in one
+// transaction that marks them signalled, and then shows them. Notifications that a running
+// raiser has claimed are left to it, so two raisers never show the same reminder.
 
 #include <string>
 
 namespace handheld {
 
-class DesktopNotifier;
 class NotificationStore;
+struct StoredNotification;
+
+// Whatever shows a raised notification to the person.
+class ReminderPresenter {
+public:
+    virtual ~ReminderPresenter() = default;
+    // True when it was shown on the desktop; false when only a line was printed.
+    virtual bool Show(const StoredNotification& notification) = 0;
+};
 
 class DueRaiser {
 public:
-    explicit DueRaiser(DesktopNotifier& notifier);
+    explicit DueRaiser(ReminderPresenter& presenter);
 
     // Raises what is due at `now` ("YYYY-MM-DDTHH:MM:SS", local time) and returns how many
-    // were raised, or -1 when the store could not be read.
+    // were raised, or -1 when the store could not be written (said on standard error).
     int RaiseDue(NotificationStore& store, const std::string& now);
 
 private:
-    DesktopNotifier& notifier_;
+    ReminderPresenter& presenter_;
 };
 
 }  // namespace handheld

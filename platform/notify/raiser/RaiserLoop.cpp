@@ -4,9 +4,14 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <random>
+#include <unistd.h>
+#include <vector>
 
 #include "platform/notify/NotificationStore.h"
-#include "platform/notify/raiser/DueRaiser.h"
+#include "platform/notify/raiser/DesktopNotifier.h"
+#include "platform/notify/raiser/ReminderActions.h"
 
 namespace handheld {
 namespace {
@@ -22,40 +27,112 @@ qint64 MillisecondsBetween(const std::string& from, const std::string& to) {
     return a.msecsTo(b);
 }
 
+// Who holds a claim: this process, told apart from a later one with the same id.
+std::string ClaimOwner() {
+    std::random_device random;
+    return std::to_string(::getpid()) + "-" + std::to_string(random()) + std::to_string(random());
+}
+
 }  // namespace
 
-RaiserLoop::RaiserLoop(DueRaiser& raiser, QObject* parent)
-    : QObject(parent), raiser_(raiser), timer_(new QTimer(this)) {
+RaiserLoop::RaiserLoop(DesktopNotifier& notifier, QObject* parent)
+    : QObject(parent),
+      notifier_(notifier),
+      actions_(std::make_unique<ReminderActions>(notifier)),
+      timer_(new QTimer(this)),
+      owner_(ClaimOwner()) {
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &RaiserLoop::Check);
+    // A server that appears gets what was kept back at once, not at the next look.
+    connect(&notifier_, &DesktopNotifier::ServerAppeared, this,
+            [this] { timer_->start(0); });
 }
 
 RaiserLoop::~RaiserLoop() = default;
 
-bool RaiserLoop::OpenStore() {
-    std::string error;
-    store_ = NotificationStore::Open(NotificationStore::DefaultPath(), &error);
-    if (!store_)
-        std::fprintf(stderr, "handheld-notify: cannot open the notification store: %s\n",
-                     error.c_str());
-    return store_ != nullptr;
+void RaiserLoop::SayOnce(const std::string& message) {
+    if (message == lastMessage_)
+        return;
+    lastMessage_ = message;
+    if (!message.empty())
+        std::fprintf(stderr, "handheld-notify: %s\n", message.c_str());
 }
 
-bool RaiserLoop::Start() {
-    if (!OpenStore())
+// Opens the store, again when the device root was wiped or the file found damaged (which
+// moves it aside and makes a fresh one). A locked store is waited out: tried again later.
+bool RaiserLoop::EnsureStore() {
+    if (store_ && store_->StillAtPath() && !store_->FoundCorrupt())
+        return true;
+    std::string error;
+    store_ = NotificationStore::Open(NotificationStore::DefaultPath(), &error);
+    if (!store_) {
+        SayOnce("cannot open the notification store (trying again): " + error);
         return false;
-    Check();
+    }
+    actions_->SetStore(store_.get());
+    // Handles start again in a new file: what was said of the old one's does not count.
+    printed_.clear();
     return true;
 }
 
+void RaiserLoop::Start() {
+    Check();
+}
+
+void RaiserLoop::ShowDue(const std::string& now) {
+    std::vector<StoredNotification> due;
+    if (!store_->Due(now, due)) {
+        SayOnce("cannot read the notification store (trying again): " + store_->LastError());
+        return;
+    }
+    if (due.empty())
+        return;
+    QString why;
+    if (!notifier_.ServerReachable(&why)) {
+        // Kept pending: said once here, shown when a server appears.
+        for (const auto& notification : due)
+            if (printed_.insert(notification.handle).second)
+                notifier_.PrintFallback(notification, why);
+        return;
+    }
+    const std::int64_t epoch = std::time(nullptr);
+    std::vector<StoredNotification> claimed;
+    if (!store_->ClaimDue(now, owner_, epoch, epoch + kLeaseSeconds, claimed)) {
+        SayOnce("cannot claim the due notifications (trying again): " + store_->LastError());
+        return;
+    }
+    SayOnce("");
+    std::vector<std::uint32_t> shown, keptBack;
+    QString failure;
+    for (const auto& notification : claimed) {
+        if (!failure.isEmpty()) {
+            keptBack.push_back(notification.handle);
+            continue;
+        }
+        const auto outcome = notifier_.Send(notification, true);
+        if (outcome.accepted) {
+            shown.push_back(notification.handle);
+            actions_->Track(outcome.id, notification);
+        } else {
+            failure = outcome.failure;
+            keptBack.push_back(notification.handle);
+        }
+    }
+    if (!store_->MarkClaimedSignalled(shown, owner_))
+        SayOnce("cannot mark shown notifications signalled: " + store_->LastError());
+    // Given back at once: the next look, or another raiser, tries them again.
+    store_->ReleaseClaims(keptBack, owner_);
+    for (const auto& notification : claimed)
+        if (std::find(keptBack.begin(), keptBack.end(), notification.handle) != keptBack.end() &&
+            printed_.insert(notification.handle).second)
+            notifier_.PrintFallback(notification, failure);
+}
+
 void RaiserLoop::Check() {
-    // A wiped device root gets a new store file; keep reading the one the program writes.
-    if (!store_ || !store_->StillAtPath())
-        OpenStore();
     qint64 wait = kRecheckMs;
-    if (store_) {
+    if (EnsureStore()) {
         const std::string now = CurrentLocalTimeText();
-        raiser_.RaiseDue(*store_, now);
+        ShowDue(now);
         // Sleep until the next moment, but never longer than the re-check interval, since the
         // program may schedule an earlier one at any time.
         if (const auto next = store_->NextPendingAfter(now)) {

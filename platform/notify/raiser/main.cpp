@@ -28,7 +28,9 @@ const char kUsage[] =
     "\n"
     "Commands:\n"
     "  run [--if-not-running]  stay running and raise each notification when it falls due;\n"
-    "                          notifications missed while nothing ran are raised at once.\n"
+    "                          notifications missed while nothing ran are raised at once,\n"
+    "                          and one due while no notification server runs is kept and\n"
+    "                          shown as soon as a server appears.\n"
     "                          Only one runs per device root; with --if-not-running a second\n"
     "                          one exits quietly, without it it says so and exits.\n"
     "  raise-due               raise what is due now (HANDHELD_NOW fixes the clock) and exit\n"
@@ -98,10 +100,8 @@ int Run(QCoreApplication& app, bool quietIfRunning) {
         return 1;
     }
     DesktopNotifier notifier;
-    DueRaiser raiser(notifier);
-    RaiserLoop loop(raiser);
-    if (!loop.Start())
-        return 1;
+    RaiserLoop loop(notifier);
+    loop.Start();
     return app.exec();
 }
 

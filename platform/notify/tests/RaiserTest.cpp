@@ -6,7 +6,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 #include <optional>
 #include <sstream>
 #include <sys/wait.h>
@@ -306,7 +309,8 @@ TEST_F(Raiser, RunRaisesMissedRemindersAtStartAndNewOnesWhenDue) {
     auto running = Start({HANDHELD_NOTIFY_EXE, "run"}, noBus);
     ASSERT_TRUE(Eventually([&] { return running->Out().find(": missed") != std::string::npos; }))
         << running->Out() << running->Err();
-    EXPECT_EQ(Status(missed), CNS_SIGNALLED);
+    // Nobody saw it on a desktop: it stays pending until a server takes it.
+    EXPECT_NE(Status(missed), CNS_SIGNALLED);
 
     // One raiser per device root: a second one steps aside.
     auto quiet = Start({HANDHELD_NOTIFY_EXE, "run", "--if-not-running"}, noBus);
@@ -322,9 +326,9 @@ TEST_F(Raiser, RunRaisesMissedRemindersAtStartAndNewOnesWhenDue) {
     ASSERT_TRUE(Eventually([&] {
         return running->Out().find(": scheduled meanwhile") != std::string::npos;
     })) << running->Out() << running->Err();
-    EXPECT_EQ(Status(scheduled), CNS_SIGNALLED);
+    EXPECT_NE(Status(scheduled), CNS_SIGNALLED);
     EXPECT_NE(Status(future), CNS_SIGNALLED);
-    EXPECT_EQ(Count(running->Out(), ": missed"), 1u) << "raised once only";
+    EXPECT_EQ(Count(running->Out(), ": missed"), 1u) << "said once only";
 
     // The device root is wiped while the raiser runs; it follows the new store.
     std::filesystem::remove_all(root.Root());
@@ -333,7 +337,7 @@ TEST_F(Raiser, RunRaisesMissedRemindersAtStartAndNewOnesWhenDue) {
     ASSERT_TRUE(Eventually([&] {
         return running->Out().find(": after the wipe") != std::string::npos;
     })) << running->Out() << running->Err();
-    EXPECT_EQ(Status(fresh), CNS_SIGNALLED);
+    EXPECT_NE(Status(fresh), CNS_SIGNALLED);
 }
 
 TEST_F(Raiser, RunShowsRemindersThroughTheServer) {
@@ -348,6 +352,189 @@ TEST_F(Raiser, RunShowsRemindersThroughTheServer) {
     const auto calls = ReadJsonLines(serverLog);
     EXPECT_EQ(calls[0]["body"], "missed while nothing ran");
     EXPECT_EQ(calls[1]["body"], "due now");
+}
+
+// At log-in the raiser may start before the desktop's notification server. A reminder due
+// then is kept pending and shown once, as soon as the server appears; pressing it opens the
+// handheld, and "Snooze 10 minutes" schedules it again ten minutes after the press.
+TEST_F(Raiser, RunShowsKeptRemindersOnceWhenAServerAppearsAndHandlesItsActions) {
+    RequirePrivateBus();
+    const auto control = scratch / "control";
+    const auto opened = scratch / "opened";
+    std::filesystem::create_directories(scratch / "bin");
+    std::ofstream(scratch / "bin/heronway") << "#!/bin/sh\necho \"$HANDHELD_ROOT\" >> '"
+                                           << opened.string() << "'\n";
+    std::filesystem::permissions(scratch / "bin/heronway", std::filesystem::perms::owner_all);
+    const std::u16string text = u"Visit doctor Hale\nat 3/1/2026 10:00:00 AM.";
+    const HNOTIFICATION kept = Schedule(u"Visit Doctor", text, Time(2026, 3, 1, 9, 0));
+
+    std::vector<std::string> argv = {"/usr/bin/dbus-run-session",
+                                     "--config-file=" + (scratch / "bus.conf").string(), "--",
+                                     "/usr/bin/python3", FAKE_NOTIFICATION_SERVER,
+                                     "--log", serverLog.string(), "--control", control.string(),
+                                     "--", HANDHELD_NOTIFY_EXE, "run"};
+    auto running = Start(argv, {{"PATH", (scratch / "bin").string() + ":/usr/bin:/bin"}});
+    auto say = [&](const std::string& line) { std::ofstream(control, std::ios::app) << line << "\n"; };
+
+    // No server yet: said once on standard output, still pending.
+    ASSERT_TRUE(Eventually([&] { return running->Out().find("Visit doctor Hale") != std::string::npos; }))
+        << running->Out() << running->Err();
+    EXPECT_NE(running->Out().find("no desktop notification server"), std::string::npos) << running->Out();
+    EXPECT_NE(Status(kept), CNS_SIGNALLED);
+    EXPECT_NE(FindPendingNotification(u"Visit Doctor", text), 0u);
+
+    say("own");
+    ASSERT_TRUE(Eventually([&] { return Status(kept) == CNS_SIGNALLED; }))
+        << running->Out() << running->Err();
+    auto calls = ReadJsonLines(serverLog);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0]["body"], "Visit doctor Hale\nat 3/1/2026 10:00:00 AM.");
+    EXPECT_EQ(calls[0]["hints"]["desktop-entry"], "heronway");
+    EXPECT_EQ(calls[0]["actions"],
+              nlohmann::json({"default", "Open Heronway", "snooze-10", "Snooze 10 minutes"}));
+    const int id = calls[0]["id"];
+
+    // Another reminder falls due: shown once too, and the first is not shown again.
+    Schedule(u"Take Medication", u"Reminder to take X\nmedication.", Time(2026, 3, 1, 9, 29));
+    ASSERT_TRUE(Eventually([&] { return ReadJsonLines(serverLog).size() == 2; }));
+
+    // Snooze, pressed at 09:30 by the device clock: the same reminder at 09:40, pending, found
+    // as the record's reminder.
+    say("invoke " + std::to_string(id) + " snooze-10");
+    ASSERT_TRUE(Eventually([&] { return FindPendingNotification(u"Visit Doctor", text) != 0; }))
+        << running->Out() << running->Err();
+    const auto snoozed = Read(FindPendingNotification(u"Visit Doctor", text));
+    ASSERT_TRUE(snoozed);
+    EXPECT_GT(snoozed->handle, kept);
+    EXPECT_EQ(snoozed->time.wHour, 9);
+    EXPECT_EQ(snoozed->time.wMinute, 40);
+    EXPECT_EQ(snoozed->application, u"Orvane");
+    EXPECT_EQ(snoozed->flags, 7u);
+
+    // Pressing the notification opens the handheld's screen through the launcher.
+    say("invoke " + std::to_string(id) + " default");
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(opened); }))
+        << running->Out() << running->Err();
+    EXPECT_EQ(ReadFile(opened), root.Root().string() + "\n");
+    // A dismissed notification's actions are forgotten; another program's are not ours.
+    say("close " + std::to_string(id));
+    say("invoke " + std::to_string(id) + " snooze-10");
+    say("invoke 999 snooze-10");
+    // The server leaving and coming back shows nothing again.
+    Schedule(u"Take Medication", u"last", Time(2026, 3, 1, 9, 29));
+    ASSERT_TRUE(Eventually([&] { return ReadJsonLines(serverLog).size() == 3; }));
+    EXPECT_EQ(ListHandles().size(), 4u) << "one snooze only";
+    EXPECT_EQ(Count(ReadFile(serverLog), "Visit doctor Hale"), 1u);
+}
+
+// A running raiser and a raise-due at the same moment, on one bus with a server: every
+// reminder is shown exactly once.
+TEST_F(Raiser, TwoRaisersShowEachReminderOnce) {
+    RequirePrivateBus();
+    constexpr int kReminders = 40;
+    for (int i = 0; i < kReminders; ++i)
+        Schedule(u"Take Medication", u"dose " + std::u16string(1, char16_t(u'A' + i % 26)) +
+                                         std::u16string(1, char16_t(u'a' + i / 26)),
+                 Time(2026, 3, 1, 9, 0));
+    const std::string both = std::string("'") + HANDHELD_NOTIFY_EXE + "' run & '" +
+                             HANDHELD_NOTIFY_EXE + "' raise-due; echo raise-due ended; wait";
+    auto child = Start(OnPrivateBus({"/bin/sh", "-c", both}, true));
+    // Once raise-due has ended and every reminder is marked, every show has been logged: the
+    // running raiser marks only what the server took.
+    ASSERT_TRUE(Eventually([&] {
+        if (child->Out().find("raise-due ended") == std::string::npos)
+            return false;
+        for (HNOTIFICATION h : ListHandles())
+            if (Status(h) != CNS_SIGNALLED)
+                return false;
+        return true;
+    })) << child->Out() << child->Err();
+    std::map<std::string, int> shown;
+    for (const auto& call : ReadJsonLines(serverLog))
+        ++shown[call["body"]];
+    EXPECT_EQ(shown.size(), std::size_t(kReminders));
+    for (const auto& [body, times] : shown)
+        EXPECT_EQ(times, 1) << body;
+}
+
+// raise-due on a store it cannot use says so in one line and fails; run waits a locked store
+// out and recovers a damaged one instead of giving up.
+TEST_F(Raiser, RaiseDueFailsClearlyOnAStoreItCannotWrite) {
+    struct Case {
+        const char* what;
+        std::function<void()> block;
+        std::string says;
+    };
+    sqlite3* peer = nullptr;
+    const Case cases[] = {
+        {"locked by another process",
+         [&] {
+             ASSERT_EQ(sqlite3_open(root.Database().c_str(), &peer), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(peer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+         },
+         "locked"},
+        {"a folder in its place",
+         [&] {
+             std::filesystem::remove(root.Database());
+             std::filesystem::remove(root.Database().string() + "-wal");
+             std::filesystem::remove(root.Database().string() + "-shm");
+             std::filesystem::create_directory(root.Database());
+         },
+         "notifications.db"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Schedule(u"Visit Doctor", u"due", Time(2026, 3, 1, 9, 0));
+        c.block();
+        auto child = Start({HANDHELD_NOTIFY_EXE, "raise-due"},
+                           {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (scratch / "no-bus").string()}});
+        EXPECT_EQ(child->Wait(), 1);
+        const std::string err = child->Err();
+        EXPECT_EQ(Count(err, "\n"), 1u) << err;
+        EXPECT_EQ(err.rfind("handheld-notify: ", 0), 0u) << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_EQ(child->Out(), "") << "nothing shown, nothing claimed";
+        if (peer) {
+            sqlite3_exec(peer, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(peer);
+            peer = nullptr;
+            EXPECT_NE(FindPendingNotification(u"Visit Doctor", u"due"), 0u);
+        }
+    }
+}
+
+TEST_F(Raiser, RunWaitsOutALockedStoreAndRecoversADamagedOne) {
+    const Environment noBus = {
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (scratch / "no-bus").string()}};
+    // Locked when it starts: it says so and tries again.
+    Schedule(u"Visit Doctor", u"due while locked", Time(2026, 3, 1, 9, 0));
+    sqlite3* peer = nullptr;
+    ASSERT_EQ(sqlite3_open(root.Database().c_str(), &peer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(peer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto running = Start({HANDHELD_NOTIFY_EXE, "run"}, noBus);
+    ASSERT_TRUE(Eventually([&] { return running->Err().find("trying again") != std::string::npos; }))
+        << running->Err();
+    sqlite3_exec(peer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(peer);
+    ASSERT_TRUE(Eventually([&] { return running->Out().find(": due while locked") != std::string::npos; }))
+        << running->Out() << running->Err();
+
+    // Damaged while it runs: moved aside, a fresh store made, and reminders raised from it.
+    std::filesystem::remove(root.Database().string() + "-wal");
+    std::filesystem::remove(root.Database().string() + "-shm");
+    const auto temporary = root.Root() / "garbage";
+    std::ofstream(temporary, std::ios::binary) << std::string(8192, 'x');
+    std::filesystem::rename(temporary, root.Database());
+    ASSERT_TRUE(Eventually([&] {
+        for (const auto& entry : std::filesystem::directory_iterator(root.Root()))
+            if (entry.path().filename().string().rfind("notifications.db.corrupt-", 0) == 0)
+                return true;
+        return false;
+    })) << running->Err();
+    EXPECT_TRUE(NotificationStoreNeedsRescheduling());
+    Schedule(u"Visit Doctor", u"after the damage", Time(2026, 3, 1, 9, 0));
+    ASSERT_TRUE(Eventually([&] { return running->Out().find(": after the damage") != std::string::npos; }))
+        << running->Out() << running->Err();
 }
 
 TEST_F(Raiser, ListPrintsEveryNotificationAsJson) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <fstream>
 #include <sqlite3.h>
@@ -329,19 +330,317 @@ TEST(UserNotificationStore, RefusesAStoreFromANewerVersion) {
     EXPECT_FALSE(CeGetUserNotificationHandles(nullptr, 0, &count));
 }
 
-TEST(UserNotificationStore, LeavesAFileThatIsNoStoreAlone) {
+std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::filesystem::path> CopiesAside(const std::filesystem::path& root) {
+    std::vector<std::filesystem::path> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(root))
+        if (entry.path().filename().string().rfind("notifications.db.corrupt-", 0) == 0)
+            copies.push_back(entry.path());
+    std::sort(copies.begin(), copies.end());
+    return copies;
+}
+
+// A store holding a few rows, closed so that everything is in the main file.
+void MakeStoreWithRows(const std::filesystem::path& path) {
+    auto store = NotificationStore::Open(path);
+    ASSERT_TRUE(store);
+    StoredNotification n;
+    n.application = u"Orvane";
+    n.time = "2026-01-01T00:00:00";
+    n.title = u"Visit Doctor";
+    for (int i = 0; i < 200; ++i) {
+        n.text = u"row " + std::u16string(40, char16_t(u'a' + i % 26));
+        ASSERT_NE(store->Add(n), 0u);
+    }
+}
+
+// A file that is no database, or a database with a damaged page, is kept under another
+// name, byte for byte, and a fresh store made in its place that says the reminders it held
+// are gone until they are scheduled again.
+TEST(UserNotificationStore, KeepsADamagedStoreAsideAndStartsAfresh) {
+    struct Case {
+        const char* what;
+        void (*damage)(const std::filesystem::path& database);
+    };
+    const Case cases[] = {
+        {"not a database",
+         [](const std::filesystem::path& db) {
+             std::ofstream(db, std::ios::binary) << std::string(4096, 'x');
+         }},
+        {"a damaged page",
+         [](const std::filesystem::path& db) {
+             MakeStoreWithRows(db);
+             std::fstream file(db, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(4096 + 8);  // inside the table's first page, past its header
+             file << std::string(3000, '\xff');
+         }},
+        {"an empty page",
+         [](const std::filesystem::path& db) {
+             MakeStoreWithRows(db);
+             std::fstream file(db, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(2 * 4096);
+             file << std::string(4096, '\0');
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchRoot root;
+        std::filesystem::create_directories(root.Root());
+        c.damage(root.Database());
+        const std::string damaged = ReadBytes(root.Database());
+
+        const HNOTIFICATION h = Schedule(u"T", u"x", Time(2026, 1, 1, 0, 0));
+        EXPECT_NE(h, 0u) << "a fresh store takes the reminder";
+        EXPECT_EQ(FindPendingNotification(u"T", u"x"), h);
+
+        const auto copies = CopiesAside(root.Root());
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(ReadBytes(copies[0]), damaged) << "kept byte for byte";
+        EXPECT_TRUE(NotificationStoreNeedsRescheduling());
+
+        // The mark is in the file: another connection sees it, until it is cleared.
+        EXPECT_EQ(NotificationStore::Open(root.Database())->NeedsRescheduling(), true);
+        MarkNotificationStoreRescheduled();
+        EXPECT_FALSE(NotificationStoreNeedsRescheduling());
+        EXPECT_EQ(NotificationStore::Open(root.Database())->NeedsRescheduling(), false);
+        EXPECT_EQ(CopiesAside(root.Root()).size(), 1u) << "recovered once";
+    }
+}
+
+TEST(UserNotificationStore, AHealthyOrNewStoreNeedsNoRescheduling) {
+    ScratchRoot root;
+    EXPECT_FALSE(NotificationStoreNeedsRescheduling());
+    ASSERT_NE(Schedule(u"T", u"x", Time(2026, 1, 1, 0, 0)), 0u);
+    EXPECT_FALSE(NotificationStoreNeedsRescheduling());
+    EXPECT_TRUE(CopiesAside(root.Root()).empty());
+}
+
+// Two processes finding one damaged file at once move it aside once and share the new one.
+TEST(UserNotificationStore, TwoFindersOfADamagedStoreRecoverOnce) {
     ScratchRoot root;
     std::filesystem::create_directories(root.Root());
-    const std::string garbage(4096, 'x');
-    std::ofstream(root.Database(), std::ios::binary) << garbage;
+    std::ofstream(root.Database(), std::ios::binary) << std::string(4096, 'x');
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(Schedule(u"child", u"x", Time(2026, 1, 1, 0, 0)) != 0 ? 0 : 1);
+    const HNOTIFICATION mine = Schedule(u"parent", u"x", Time(2026, 1, 1, 0, 0));
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(mine, 0u);
+    EXPECT_EQ(CopiesAside(root.Root()).size(), 1u);
+    EXPECT_EQ(ListHandles().size(), 2u) << "both reminders in the one new store";
+}
 
-    EXPECT_EQ(Schedule(u"T", u"x", Time(2026, 1, 1, 0, 0)), 0u);
-    EXPECT_FALSE(CeClearUserNotification(1));
-    std::uint32_t needed = 7;
-    EXPECT_FALSE(CeGetUserNotification(1, 0, &needed, nullptr));
-    EXPECT_EQ(needed, 0u);
-    std::ifstream in(root.Database(), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
+// A store written by the first version (no claim columns, no look-up index) is brought up to
+// date in place, its notifications kept.
+TEST(UserNotificationStore, UpgradesAFirstVersionStoreInPlace) {
+    ScratchRoot root;
+    std::filesystem::create_directories(root.Root());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(root.Database().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, R"sql(
+        PRAGMA encoding = 'UTF-16le';
+        PRAGMA journal_mode = WAL;
+        CREATE TABLE notifications (
+            handle INTEGER PRIMARY KEY AUTOINCREMENT, status INTEGER NOT NULL DEFAULT 0,
+            application TEXT NOT NULL, time TEXT NOT NULL, flags INTEGER NOT NULL,
+            title TEXT, text TEXT, sound TEXT, max_sound INTEGER NOT NULL DEFAULT 0,
+            reserved INTEGER NOT NULL DEFAULT 0);
+        CREATE INDEX notifications_pending ON notifications (status, time);
+        INSERT INTO notifications (status, application, time, flags, title, text)
+            VALUES (1, 'Orvane', '2026-01-01T09:00:00', 7, 'Visit Doctor', 'old'),
+                   (0, 'Orvane', '2026-01-02T09:00:00', 7, 'Visit Doctor', 'old'),
+                   (0, 'Orvane', '2026-01-03T09:00:00', 7, 'Visit Doctor', 'new');
+        PRAGMA user_version = 1;)sql", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    EXPECT_EQ(FindPendingNotification(u"Visit Doctor", u"old"), 2u);
+    EXPECT_EQ(FindPendingNotification(u"Visit Doctor", u"new"), 3u);
+    EXPECT_EQ(ListHandles().size(), 3u);
+    EXPECT_EQ(Read(1)->status, CNS_SIGNALLED);
+    EXPECT_FALSE(NotificationStoreNeedsRescheduling());
+
+    ASSERT_EQ(sqlite3_open(root.Database().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* query = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &query, nullptr);
+    ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(query, 0), NotificationStore::kSchemaVersion);
+    sqlite3_finalize(query);
+    // The look-up is one walk of the index, not of the table.
+    sqlite3_prepare_v2(db,
+                       "EXPLAIN QUERY PLAN SELECT handle FROM notifications WHERE title = ?1 "
+                       "AND text = ?2 AND status <> 1 ORDER BY handle LIMIT 1",
+                       -1, &query, nullptr);
+    std::string plan;
+    while (sqlite3_step(query) == SQLITE_ROW)
+        plan += reinterpret_cast<const char*>(sqlite3_column_text(query, 3)) + std::string("\n");
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    EXPECT_NE(plan.find("USING INDEX notifications_pending_match"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+}
+
+// How long a call may wait for a peer's lock: the full wait, until a wait has failed; then
+// only briefly, for a while after the last failure.
+TEST(UserNotificationStore, LockPatienceShortensWaitsAfterAFailedOne) {
+    using namespace std::chrono;
+    using Clock = LockPatience::Clock;
+    const Clock::time_point t0{};
+    struct Case {
+        const char* what;
+        std::vector<milliseconds> gaveUpAt;
+        milliseconds askAt;
+        milliseconds expected;
+    };
+    const Case cases[] = {
+        {"never failed", {}, 100s, LockPatience::kFullWait},
+        {"just failed", {5s}, 5s, LockPatience::kShortWait},
+        {"inside the window", {5s}, 5s + LockPatience::kShortWindow - 1ms, LockPatience::kShortWait},
+        {"window over", {5s}, 5s + LockPatience::kShortWindow, LockPatience::kFullWait},
+        {"a later failure extends it", {5s, 30s}, 30s + LockPatience::kShortWindow - 1ms,
+         LockPatience::kShortWait},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LockPatience patience;
+        for (auto at : c.gaveUpAt)
+            patience.GaveUp(t0 + at);
+        EXPECT_EQ(patience.AllowedWait(t0 + c.askAt), c.expected);
+    }
+}
+
+// A peer that holds the write lock: the first call waits and fails, the next ones fail
+// without the long wait, and once the lock is gone calls succeed again.
+TEST_F(UserNotifications, ALockedStoreFailsAndThenRecovers) {
+    ASSERT_NE(Schedule(u"T", u"before", Time(2026, 1, 1, 0, 0)), 0u);
+    sqlite3* peer = nullptr;
+    ASSERT_EQ(sqlite3_open(root.Database().c_str(), &peer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(peer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    EXPECT_EQ(Schedule(u"T", u"while locked", Time(2026, 1, 1, 0, 0)), 0u);
+    EXPECT_EQ(Schedule(u"T", u"still locked", Time(2026, 1, 1, 0, 0)), 0u);
+    // Reading goes on: the file runs in WAL mode.
+    EXPECT_NE(FindPendingNotification(u"T", u"before"), 0u);
+
+    sqlite3_exec(peer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(peer);
+    EXPECT_NE(Schedule(u"T", u"after", Time(2026, 1, 1, 0, 0)), 0u);
+    EXPECT_EQ(ListHandles().size(), 2u);
+}
+
+// The look-up answers as a walk over the list in handle order would: the first pending
+// notification with exactly that title and text, texts compared as stored (cut at 259).
+TEST_F(UserNotifications, FindPendingNotificationFindsTheFirstPendingInHandleOrder) {
+    const std::u16string longText(400, u'z');
+    const HNOTIFICATION fired = Schedule(u"Visit Doctor", u"x", Time(2026, 1, 1, 0, 0));
+    const HNOTIFICATION first = Schedule(u"Visit Doctor", u"x", Time(2026, 1, 3, 0, 0));
+    const HNOTIFICATION second = Schedule(u"Visit Doctor", u"x", Time(2026, 1, 2, 0, 0));
+    const HNOTIFICATION other = Schedule(u"Take Medication", u"x", Time(2026, 1, 1, 0, 0));
+    const HNOTIFICATION cut = Schedule(u"Visit Doctor", longText, Time(2026, 1, 1, 0, 0));
+    CE_USER_NOTIFICATION untitled;
+    untitled.pwszDialogText = u"untitled";
+    ASSERT_NE(CeSetUserNotification(0, u"Orvane", Time(2026, 1, 1, 0, 0), untitled), 0u);
+    ASSERT_TRUE(Raiser()->MarkSignalled(fired));
+
+    struct Case {
+        std::u16string title, text;
+        HNOTIFICATION expected;
+    };
+    const Case cases[] = {
+        {u"Visit Doctor", u"x", first},
+        {u"Take Medication", u"x", other},
+        {u"Visit Doctor", longText, cut},
+        {u"Visit Doctor", longText + u"more", cut},
+        {u"Visit Doctor", longText.substr(0, 259), cut},
+        {u"Visit Doctor", u"X", 0},
+        {u"visit doctor", u"x", 0},
+        {u"Visit Doctor", u"", 0},
+        {u"", u"untitled", 0},
+    };
+    for (bool withSnapshot : {false, true}) {
+        SCOPED_TRACE(withSnapshot ? "snapshot" : "store");
+        std::unique_ptr<NotificationSnapshot> snapshot;
+        if (withSnapshot)
+            snapshot = std::make_unique<NotificationSnapshot>();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.text.begin(), c.text.begin() + std::min<size_t>(c.text.size(), 8)));
+            EXPECT_EQ(FindPendingNotification(c.title, c.text), c.expected);
+        }
+    }
+    // Withdrawn and added notifications are followed, in the snapshot as in the store.
+    const HNOTIFICATION again = Schedule(u"Visit Doctor", u"x", Time(2026, 1, 4, 0, 0));
+    ASSERT_TRUE(CeClearUserNotification(first));
+    EXPECT_EQ(FindPendingNotification(u"Visit Doctor", u"x"), second);
+    NotificationSnapshot snapshot;
+    EXPECT_EQ(FindPendingNotification(u"Visit Doctor", u"x"), second);
+    ASSERT_TRUE(CeClearUserNotification(second));
+    EXPECT_EQ(FindPendingNotification(u"Visit Doctor", u"x"), again);
+    const HNOTIFICATION last = Schedule(u"Visit Doctor", u"y", Time(2026, 1, 4, 0, 0));
+    EXPECT_EQ(FindPendingNotification(u"Visit Doctor", u"y"), last);
+}
+
+// Claims: a running raiser holds what it is handing over for a lease; a raise-due or another
+// raiser leaves it alone until the lease has run out.
+TEST_F(UserNotifications, ClaimedNotificationsAreLeftToTheirRaiser) {
+    const HNOTIFICATION a = Schedule(u"T", u"a", Time(2026, 1, 1, 9, 0));
+    const HNOTIFICATION b = Schedule(u"T", u"b", Time(2026, 1, 1, 9, 0));
+    Schedule(u"T", u"later", Time(2026, 1, 1, 10, 0));
+    auto first = Raiser();
+    auto second = Raiser();
+    const std::string now = "2026-01-01T09:30:00";
+    std::vector<StoredNotification> got;
+
+    ASSERT_TRUE(first->ClaimDue(now, "one", 1000, 1060, got));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].handle, a);
+    EXPECT_EQ(got[1].handle, b);
+    EXPECT_EQ(FindPendingNotification(u"T", u"a"), a) << "claimed is still pending";
+
+    struct Step {
+        const char* what;
+        const char* owner;  // null: raise-due
+        std::int64_t at;
+        std::size_t expected;
+    };
+    const Step steps[] = {
+        {"another raiser within the lease", "two", 1059, 0},
+        {"raise-due within the lease", nullptr, 1059, 0},
+        {"the holder renews", "one", 1059, 2},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const bool ok = step.owner ? second->ClaimDue(now, step.owner, step.at, step.at + 60, got)
+                                   : second->TakeDue(now, step.at, got);
+        ASSERT_TRUE(ok) << second->LastError();
+        EXPECT_EQ(got.size(), step.expected);
+    }
+    // "one" renewed until 1119. Shown: a; b could not be shown and is given back.
+    ASSERT_TRUE(first->MarkClaimedSignalled({a}, "one"));
+    ASSERT_TRUE(first->ReleaseClaims({b}, "one"));
+    EXPECT_EQ(Read(a)->status, CNS_SIGNALLED);
+    EXPECT_EQ(FindPendingNotification(u"T", u"a"), 0u);
+    ASSERT_TRUE(second->ClaimDue(now, "two", 1060, 1120, got));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].handle, b);
+    // "two" dies holding b: once the lease has run out, raise-due takes it.
+    ASSERT_TRUE(first->TakeDue(now, 1119, got));
+    EXPECT_TRUE(got.empty());
+    ASSERT_TRUE(first->TakeDue(now, 1120, got));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].handle, b);
+    EXPECT_EQ(Read(b)->status, CNS_SIGNALLED);
+    // Marking by a raiser that lost its claim changes nothing.
+    const HNOTIFICATION c = Schedule(u"T", u"c", Time(2026, 1, 1, 9, 0));
+    ASSERT_TRUE(first->ClaimDue(now, "one", 2000, 2060, got));
+    ASSERT_TRUE(Raiser()->Replace(*Raiser()->Find(c)));  // the program changes it meanwhile
+    ASSERT_TRUE(first->MarkClaimedSignalled({c}, "one"));
+    EXPECT_NE(Read(c)->status, CNS_SIGNALLED);
 }
 
 // One process schedules while another raises and marks: every call must succeed, none may

@@ -2,9 +2,16 @@
 """A stand-in desktop notification server for tests.
 
 Owns org.freedesktop.Notifications on the session bus, appends every Notify call to a log as
-one JSON object per line, runs the command given after "--" and exits with its exit code.
+one JSON object per line (with the id it answered), runs the command given after "--" and
+exits with its exit code.
 
-    fake_notification_server.py --log FILE [--markup] -- COMMAND [ARGS...]
+    fake_notification_server.py --log FILE [--markup] [--control FILE] -- COMMAND [ARGS...]
+
+With --control the server starts without the name and reads commands from FILE, one a line,
+as they are appended:
+    own                 take the name (the server "appears")
+    invoke ID ACTION    the person pressed ACTION on notification ID (ActionInvoked)
+    close ID            the person dismissed notification ID (NotificationClosed, reason 2)
 """
 import argparse
 import json
@@ -38,6 +45,7 @@ class Server(dbus.service.Object):
     def Notify(self, app_name, replaces_id, app_icon, summary, body, actions, hints, timeout):
         self.last_id += 1
         entry = {
+            "id": self.last_id,
             "app_name": str(app_name),
             "replaces_id": int(replaces_id),
             "app_icon": str(app_icon),
@@ -55,13 +63,50 @@ class Server(dbus.service.Object):
 
     @dbus.service.method(NAME, in_signature="u", out_signature="")
     def CloseNotification(self, notification_id):
+        self.NotificationClosed(notification_id, 3)
+
+    @dbus.service.signal(NAME, signature="us")
+    def ActionInvoked(self, notification_id, action_key):
         pass
+
+    @dbus.service.signal(NAME, signature="uu")
+    def NotificationClosed(self, notification_id, reason):
+        pass
+
+
+class Control:
+    """Follows the control file and carries out each new line."""
+
+    def __init__(self, path, bus, server):
+        self.path = path
+        self.bus = bus
+        self.server = server
+        self.done = 0
+        self.name = None
+
+    def poll(self):
+        try:
+            with open(self.path, encoding="utf-8") as control:
+                lines = control.read().split("\n")
+        except FileNotFoundError:
+            return
+        complete = lines[:-1]  # the last piece may still be being written
+        for line in complete[self.done:]:
+            words = line.split()
+            if words == ["own"]:
+                self.name = dbus.service.BusName(NAME, self.bus, do_not_queue=True)
+            elif len(words) == 3 and words[0] == "invoke":
+                self.server.ActionInvoked(dbus.UInt32(int(words[1])), words[2])
+            elif len(words) == 2 and words[0] == "close":
+                self.server.NotificationClosed(dbus.UInt32(int(words[1])), dbus.UInt32(2))
+        self.done = len(complete)
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--log", required=True)
     parser.add_argument("--markup", action="store_true")
+    parser.add_argument("--control")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
@@ -70,8 +115,9 @@ def main():
 
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
-    name = dbus.service.BusName(NAME, bus, do_not_queue=True)
     server = Server(bus, args.log, args.markup)
+    control = Control(args.control, bus, server) if args.control else None
+    name = None if control else dbus.service.BusName(NAME, bus, do_not_queue=True)
     open(args.log, "a").close()
 
     loop = GLib.MainLoop()
@@ -79,6 +125,8 @@ def main():
     result = {}
 
     def poll():
+        if control:
+            control.poll()
         code = child.poll()
         if code is None:
             return True
@@ -88,7 +136,7 @@ def main():
 
     GLib.timeout_add(20, poll)
     loop.run()
-    del server, name
+    del server, name, control
     sys.exit(result["code"] if result["code"] >= 0 else 128 - result["code"])
 
 
