@@ -54,8 +54,9 @@ protected:
     // The program starts under a locale (and remembers it, when `remember` is set).
     static void RunUnder(const char* locale, bool remember = true) {
         ::setenv("LC_ALL", locale, 1);
-        if (remember)
+        if (remember) {
             EXPECT_TRUE(RememberUserLocale());
+        }
     }
 
     template <class Dialog> std::intptr_t Edit(int index, hht::ModalScript script) {
@@ -145,6 +146,8 @@ TEST_F(LocaleSwitchTest, AVisitsReminderSetUnderAnEarlierLocaleIsFoundAndReplace
     ASSERT_NE(old, 0u);
 
     RunUnder("de_DE.UTF-8");
+    doc.reset();  // the next start
+    doc = std::make_unique<CVestaDoc>();
     doc->OnNewDocument();
     ASSERT_EQ(doc->m_visitDoctors.GetCount(), 1);
     EXPECT_EQ(doc->m_visitDoctors.GetAt(0).remind, 1) << "the load finds the old reminder";
