@@ -15,6 +15,7 @@ packages=(
   dbus dbus-x11 python3-dbus python3-gi
   xvfb xauth
   fonts-dejavu-core
+  khal
 )
 packages+=("$@")
 

@@ -1,10 +1,16 @@
 #include "Calendar.h"
 
+#include <QByteArray>
+#include <QCryptographicHash>
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <ostream>
+#include <tuple>
 
+#include "DiaryEntries.h"
 #include "device/entry/LeadTimes.h"
 #include "platform/core/Text.h"
 
@@ -64,19 +70,67 @@ bool LocalDateTime(const DateTime& moment, std::string& value) {
     return true;
 }
 
+// The lines of an address as one line, for a calendar's one-line location.
+std::u16string OneLine(const std::u16string& text) {
+    std::u16string line, part;
+    auto flush = [&] {
+        const auto first = part.find_first_not_of(u" \t");
+        if (first != std::u16string::npos) {
+            const auto last = part.find_last_not_of(u" \t");
+            line += (line.empty() ? u"" : u", ") + part.substr(first, last - first + 1);
+        }
+        part.clear();
+    };
+    for (char16_t c : text) {
+        if (c == u'\r' || c == u'\n')
+            flush();
+        else
+            part += c;
+    }
+    flush();
+    return line;
+}
+
+struct Event {
+    std::string kind;          // "visit" or "intake"
+    std::u16string name;       // doctor or medication: part of the UID
+    std::u16string summary;
+    std::u16string description;
+    std::u16string location;
+    std::u16string contact;
+    int durationMinutes = 0;   // 0: none
+};
+
+// Counts identical events, so that each of them keeps its own UID.
+class UidMaker {
+public:
+    std::string Next(const std::string& kind, const std::string& start, const std::u16string& name) {
+        const int occurrence = ++seen_[std::make_tuple(kind, start, name)];
+        return EventUid(kind, start, name, occurrence);
+    }
+
+private:
+    std::map<std::tuple<std::string, std::string, std::u16string>, int> seen_;
+};
+
 template <class R>
-void WriteEvent(ContentWriter& w, const R& record, int index, const char* uidPrefix,
-                const std::u16string& summary, const std::u16string& description, const std::string& stamp) {
+void WriteEvent(ContentWriter& w, UidMaker& uids, const R& record, const Event& e, const std::string& stamp) {
     std::string start;
     if (!LocalDateTime(record.date, start))
         return;  // a row without a valid moment has no place in a calendar
     w.Line("BEGIN", "VEVENT");
-    w.Line("UID", std::string(uidPrefix) + "-" + std::to_string(index) + "-" + start + "@heronway");
+    w.Line("UID", uids.Next(e.kind, start, e.name));
     w.Line("DTSTAMP", stamp);
     w.Line("DTSTART", start);
-    w.Line("SUMMARY", Text(summary));
-    if (!description.empty())
-        w.Line("DESCRIPTION", Text(description));
+    if (e.durationMinutes > 0)
+        w.Line("DURATION", "PT" + std::to_string(e.durationMinutes) + "M");
+    w.Line("SUMMARY", Text(e.summary));
+    if (!e.location.empty())
+        w.Line("LOCATION", Text(e.location));
+    if (!e.contact.empty())
+        w.Line("CONTACT", Text(e.contact));
+    if (!e.description.empty())
+        w.Line("DESCRIPTION", Text(e.description));
     if (record.remind) {
         // An index the lead-time table does not have reminds at the moment itself.
         const int minutes = std::max(0, LeadTimeMinutes(record.before));
@@ -91,29 +145,65 @@ void WriteEvent(ContentWriter& w, const R& record, int index, const char* uidPre
     w.Line("END", "VEVENT");
 }
 
-template <class Table, class EventOf> void WriteCalendarOf(std::ostream& out, const Table& rows, EventOf event) {
+template <class Table, class EventOf>
+void WriteCalendarOf(std::ostream& out, const Table& rows, const CalendarOptions& options, EventOf eventOf) {
     ContentWriter w(out);
+    UidMaker uids;
     w.Line("BEGIN", "VCALENDAR");
     w.Line("VERSION", "2.0");
     w.Line("PRODID", "-//Heronway//Vesta 1.0//EN");
     w.Line("CALSCALE", "GREGORIAN");
-    int index = 0;
     for (const auto& row : rows)
-        event(w, row, index++);
+        WriteEvent(w, uids, row, eventOf(row), options.stamp);
     w.Line("END", "VCALENDAR");
 }
 
 }  // namespace
 
-void WriteCalendar(std::ostream& out, const CRecordTable<TVisitDoctor>& visits, const std::string& stamp) {
-    WriteCalendarOf(out, visits, [&](ContentWriter& w, const TVisitDoctor& v, int index) {
-        WriteEvent(w, v, index, "visit", u"Visit doctor " + v.doctor, v.notes, stamp);
+std::string EventUid(const std::string& kind, const std::string& start, const std::u16string& name, int occurrence) {
+    const std::string identity = kind + "\n" + start + "\n" + handheld::Utf16ToUtf8(name);
+    const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(identity), QCryptographicHash::Sha1);
+    std::string uid = kind + "-" + hash.toHex().left(32).toStdString();
+    if (occurrence > 1)
+        uid += "-" + std::to_string(occurrence);
+    return uid + "@heronway";
+}
+
+void WriteCalendar(std::ostream& out, const CRecordTable<TVisitDoctor>& visits, const CRecordTable<TDoctor>& doctors,
+                   const CalendarOptions& options) {
+    WriteCalendarOf(out, visits, options, [&](const TVisitDoctor& v) {
+        Event e;
+        e.kind = "visit";
+        e.name = v.doctor;
+        e.summary = u"Visit doctor " + v.doctor;
+        e.description = v.notes;
+        e.durationMinutes = options.durationMinutes < 0 ? 60 : options.durationMinutes;
+        if (const TDoctor* doctor = DoctorNamed(doctors, v.doctor)) {
+            e.location = OneLine(doctor->address);
+            std::u16string phones;
+            if (!doctor->phone.empty())
+                phones += u"Phone: " + doctor->phone;
+            if (!doctor->cellular.empty())
+                phones += (phones.empty() ? u"" : u"\n") + (u"Mobile: " + doctor->cellular);
+            if (!phones.empty()) {
+                e.contact = doctor->name + u", " + (doctor->phone.empty() ? doctor->cellular : doctor->phone);
+                e.description += (e.description.empty() ? u"" : u"\n") + phones;
+            }
+        }
+        return e;
     });
 }
 
-void WriteCalendar(std::ostream& out, const CRecordTable<TTakeMedicine>& intakes, const std::string& stamp) {
-    WriteCalendarOf(out, intakes, [&](ContentWriter& w, const TTakeMedicine& t, int index) {
-        WriteEvent(w, t, index, "intake", u"Take " + t.name + u" (" + t.quantity + u")", u"", stamp);
+void WriteCalendar(std::ostream& out, const CRecordTable<TTakeMedicine>& intakes,
+                   const CRecordTable<TMedicine>& medicines, const CalendarOptions& options) {
+    WriteCalendarOf(out, intakes, options, [&](const TTakeMedicine& t) {
+        Event e;
+        e.kind = "intake";
+        e.name = t.name;
+        const std::u16string measure = MeasureOf(medicines, t.name);
+        e.summary = u"Take " + t.name + u" " + t.quantity + (measure.empty() ? u"" : u" " + measure);
+        e.durationMinutes = std::max(0, options.durationMinutes);
+        return e;
     });
 }
 

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Csv.h"
 #include "device/store/TableFile.h"
 #include "platform/core/Text.h"
 
@@ -105,23 +106,23 @@ template <class T> bool RowsFromJson(const json& rows, CRecordTable<T>& table, s
     return true;
 }
 
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
-    std::string quoted = "\"";
-    for (char c : text)
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
-
 }  // namespace
 
-// The folder of the file stands in for the device root, which also keeps the writer's
-// temporary file on the same file system as the table.
+// Either way the writer's temporary file lies on the table's own file system.
 std::u16string UseFolderAsDevice(const std::string& hostPath) {
-    const fs::path absolute = fs::absolute(hostPath);
-    setenv("HANDHELD_ROOT", absolute.parent_path().c_str(), 1);
-    return u"\\" + handheld::Utf8ToUtf16(absolute.filename().string());
+    const fs::path absolute = fs::absolute(hostPath).lexically_normal();
+    const fs::path folder = absolute.parent_path();
+    const std::u16string name = handheld::Utf8ToUtf16(absolute.filename().string());
+    if (folder.filename() == "Heronway" && folder.parent_path().filename() == "Program Files") {
+        setenv("HANDHELD_ROOT", folder.parent_path().parent_path().c_str(), 1);
+        return u"\\Program Files\\Heronway\\" + name;
+    }
+    setenv("HANDHELD_ROOT", folder.c_str(), 1);
+    return u"\\" + name;
+}
+
+std::u16string SiblingPath(const std::u16string& devicePath, const char16_t* fileName) {
+    return devicePath.substr(0, devicePath.rfind(u'\\') + 1) + fileName;
 }
 
 bool ReadTableHeader(const std::string& hostPath, std::uint32_t& kind, std::uint32_t& count, std::string& error) {
@@ -153,21 +154,22 @@ bool ReadTableFile(const std::string& hostPath, LoadedTable& table, std::string&
     return true;
 }
 
+bool TemporaryFileInTheWay(const std::u16string& devicePath, std::string& error) {
+    const bool onTheDevice = devicePath.rfind(u"\\Program Files\\Heronway\\", 0) == 0;
+    if (onTheDevice || !fs::exists(handheld::ToHostPath(kTemporaryTablePath)))
+        return false;
+    error = "refusing to write: " + handheld::ToHostPath(kTemporaryTablePath).string() +
+            " exists, and the table writer uses that name for its temporary file";
+    return true;
+}
+
 bool WriteTableFile(const std::string& hostPath, std::uint32_t kind, const json& rows, std::string& error) {
     bool ok = false;
     const bool known = WithRecordType(kind, [&]<class T>() {
         CRecordTable<T> table;
         if (!RowsFromJson(rows, table, error))
             return;
-        const std::u16string devicePath = UseFolderAsDevice(hostPath);
-        if (fs::exists(handheld::ToHostPath(kTemporaryTablePath))) {
-            error = "refusing to write: " + handheld::ToHostPath(kTemporaryTablePath).string() +
-                    " exists, and the table writer uses that name for its temporary file";
-            return;
-        }
-        ok = WriteTable(devicePath, table);
-        if (!ok)
-            error = "cannot write " + hostPath;
+        ok = WriteRows(UseFolderAsDevice(hostPath), table, error);
     });
     if (!known)
         error = "unknown table kind " + std::to_string(kind) + " (expected 1 to 9)";

@@ -1,17 +1,22 @@
-// vesta-tables: reads and writes the handheld's table files.
-//
-//   vesta-tables dump [--format json|csv] FILE
-//   vesta-tables load --kind N FILE   (rows as JSON on standard input)
-//   vesta-tables ics FILE             (visits or intakes as an iCalendar calendar)
+// vesta-tables: reads and writes the handheld's table files, exports them for other
+// programs, imports readings from elsewhere and prints a report for the doctor.
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "Calendar.h"
+#include "Export.h"
+#include "Import.h"
+#include "ReportWriter.h"
 #include "TableText.h"
 #include "device/store/TableFile.h"
 
@@ -20,62 +25,125 @@ namespace {
 constexpr const char* kUsage =
     "usage: vesta-tables dump [--format json|csv] FILE\n"
     "       vesta-tables load --kind N FILE < rows.json\n"
-    "       vesta-tables ics FILE\n";
+    "       vesta-tables export [--format csv|json] FILE\n"
+    "       vesta-tables import --kind blood-pressure|temperature|intake FILE < rows.csv\n"
+    "       vesta-tables ics [--duration MINUTES] FILE\n"
+    "       vesta-tables report [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--png] -o FILE.pdf\n"
+    "                           [DEVICE-FOLDER]\n"
+    "       vesta-tables --help | --version\n";
+
+constexpr const char* kHelp =
+    "\n"
+    "Reads and writes the table files of the Heronway health diary (the .dat files in\n"
+    "<device>/Program Files/Heronway).\n"
+    "\n"
+    "  dump      every record as stored, field by field, as JSON (default) or CSV\n"
+    "  load      replaces FILE with the records given as JSON in dump's form\n"
+    "  export    the table with columns named by meaning, as CSV (default) or JSON:\n"
+    "            systolic and diastolic in their places, moments in ISO 8601 with the\n"
+    "            local offset, temperatures with their scale, intakes with their measure\n"
+    "            (read from Medicines.dat beside FILE)\n"
+    "  import    appends rows from CSV on standard input to FILE, as the diary's dialogs\n"
+    "            would store them; the header names the columns, in any order:\n"
+    "              blood-pressure  date, systolic, diastolic, pulse [, notes]\n"
+    "              temperature     date, temperature [, scale, method, notes]\n"
+    "              intake          date, medication, quantity [, remind, lead_minutes]\n"
+    "            dates in ISO 8601, with or without an offset; a bad row is named by its\n"
+    "            line and nothing is written unless every row is good\n"
+    "  ics       the visits (VisitDoctors.dat) or intakes (TakeMedicines.dat) in FILE as an\n"
+    "            iCalendar calendar on standard output; visits last an hour and intakes\n"
+    "            have no duration unless --duration says otherwise; each event keeps its\n"
+    "            UID from one export to the next\n"
+    "  report    a printable A4 report for the doctor: blood pressure and pulse, body\n"
+    "            temperature, the medication taken and the doctor visits of the period,\n"
+    "            with summary figures; the period runs from --from to --to, both included\n"
+    "            (by default the four weeks up to today); --png also writes FILE-1.png,\n"
+    "            FILE-2.png, ... one per page; DEVICE-FOLDER is the device root or its\n"
+    "            program folder, by default the installed program under HANDHELD_ROOT\n"
+    "\n"
+    "Exit status: 0 done, 1 a file could not be read or written or the input was refused,\n"
+    "2 the command line was wrong.\n";
 
 int Fail(const std::string& message) {
     std::cerr << "vesta-tables: " << message << "\n";
     return 1;
 }
 
-int Usage() {
-    std::cerr << kUsage;
+int UsageError(const std::string& message) {
+    std::cerr << "vesta-tables: " << message << "\n" << kUsage << "Try 'vesta-tables --help' for more.\n";
     return 2;
 }
 
-int Dump(int argc, char** argv) {
-    std::string format = "json", file;
+// A command's arguments: options that take a value, and one file.
+struct Arguments {
+    std::map<std::string, std::string> options;
+    std::string file;
+};
+
+// Reads "--name VALUE" for the allowed names and one file name; on a mistake says what was
+// wrong and returns nothing.
+std::optional<Arguments> Parse(const char* command, int argc, char** argv, const std::vector<std::string>& allowed,
+                               std::string& error) {
+    Arguments a;
     for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--format") == 0 && i + 1 < argc)
-            format = argv[++i];
-        else if (file.empty() && argv[i][0] != '-')
-            file = argv[i];
-        else
-            return Usage();
+        const std::string arg = argv[i];
+        if (arg.rfind("--", 0) == 0) {
+            if (std::find(allowed.begin(), allowed.end(), arg) == allowed.end())
+                return error = std::string(command) + " has no option " + arg, std::nullopt;
+            if (i + 1 >= argc)
+                return error = arg + " wants a value", std::nullopt;
+            a.options[arg] = argv[++i];
+        } else if (a.file.empty() && arg != "-" && !arg.empty()) {
+            a.file = arg;
+        } else {
+            return error = std::string(command) + " takes one table file; \"" + arg + "\" is one too many",
+                   std::nullopt;
+        }
     }
-    if (file.empty() || (format != "json" && format != "csv"))
-        return Usage();
+    if (a.file.empty())
+        return error = std::string(command) + " wants a table file", std::nullopt;
+    return a;
+}
+
+std::string Option(const Arguments& a, const std::string& name, const std::string& fallback) {
+    const auto it = a.options.find(name);
+    return it == a.options.end() ? fallback : it->second;
+}
+
+int Dump(int argc, char** argv) {
+    std::string error;
+    const auto args = Parse("dump", argc, argv, {"--format"}, error);
+    if (!args)
+        return UsageError(error);
+    const std::string format = Option(*args, "--format", "json");
+    if (format != "json" && format != "csv")
+        return UsageError("--format wants json or csv, not \"" + format + "\"");
 
     LoadedTable table;
-    std::string error;
-    if (!ReadTableFile(file, table, error))
+    if (!ReadTableFile(args->file, table, error))
         return Fail(error);
     if (format == "json")
         std::cout << table.rows.dump(2) << "\n";
     else
         PrintCsv(std::cout, table.kind, table.rows);
     if (table.read != table.counted)
-        return Fail(file + " is damaged: it counts " + std::to_string(table.counted) +
+        return Fail(args->file + " is damaged: it counts " + std::to_string(table.counted) +
                     " records but only " + std::to_string(table.read) + " could be read");
     return 0;
 }
 
 int Load(int argc, char** argv) {
-    std::string file;
-    long kind = 0;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--kind") == 0 && i + 1 < argc) {
-            char* end = nullptr;
-            kind = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0')
-                return Fail(std::string("--kind wants a number from 1 to 9, not \"") + argv[i] + "\"");
-        } else if (file.empty() && argv[i][0] != '-') {
-            file = argv[i];
-        } else {
-            return Usage();
-        }
-    }
-    if (file.empty() || kind == 0)
-        return Usage();
+    std::string error;
+    const auto args = Parse("load", argc, argv, {"--kind"}, error);
+    if (!args)
+        return UsageError(error);
+    const std::string kindText = Option(*args, "--kind", "");
+    if (kindText.empty())
+        return UsageError("load wants --kind N, the table kind from 1 to 9");
+    char* end = nullptr;
+    const long kind = std::strtol(kindText.c_str(), &end, 10);
+    if (*end != '\0' || kind <= 0)
+        return Fail("--kind wants a number from 1 to 9, not \"" + kindText + "\"");
 
     const std::string input((std::istreambuf_iterator<char>(std::cin)), {});
     nlohmann::json rows;
@@ -84,31 +152,87 @@ int Load(int argc, char** argv) {
     } catch (const nlohmann::json::parse_error& e) {
         return Fail(std::string("standard input is not valid JSON: ") + e.what());
     }
-    std::string error;
-    if (!WriteTableFile(file, static_cast<std::uint32_t>(kind), rows, error))
+    if (!WriteTableFile(args->file, static_cast<std::uint32_t>(kind), rows, error))
         return Fail(error);
     return 0;
 }
 
-int Ics(int argc, char** argv) {
-    if (argc != 1 || argv[0][0] == '-')
-        return Usage();
-    const std::string file = argv[0];
-    std::uint32_t kind = 0, count = 0;
+int Export(int argc, char** argv) {
     std::string error;
-    if (!ReadTableHeader(file, kind, count, error))
+    const auto args = Parse("export", argc, argv, {"--format"}, error);
+    if (!args)
+        return UsageError(error);
+    const std::string format = Option(*args, "--format", "csv");
+    if (format != "json" && format != "csv")
+        return UsageError("--format wants csv or json, not \"" + format + "\"");
+
+    ExportTable table;
+    if (!BuildExport(args->file, table, error))
         return Fail(error);
-    const std::u16string devicePath = UseFolderAsDevice(file);
+    if (format == "json")
+        PrintExportJson(std::cout, table);
+    else
+        PrintExportCsv(std::cout, table);
+    for (const std::string& warning : table.warnings)
+        std::cerr << "vesta-tables: " << warning << "\n";
+    return table.damage.empty() ? 0 : Fail(table.damage);
+}
+
+int Import(int argc, char** argv) {
+    std::string error;
+    const auto args = Parse("import", argc, argv, {"--kind"}, error);
+    if (!args)
+        return UsageError(error);
+    const std::string kindName = Option(*args, "--kind", "");
+    const auto kind = ImportKindNamed(kindName);
+    if (!kind)
+        return UsageError(kindName.empty() ? "import wants --kind blood-pressure, temperature or intake"
+                                           : "--kind wants blood-pressure, temperature or intake, not \"" +
+                                                 kindName + "\"");
+    const ImportResult result = ImportCsv(args->file, *kind, std::cin);
+    for (const std::string& message : result.errors)
+        std::cerr << "vesta-tables: " << message << "\n";
+    if (!result.errors.empty()) {
+        std::cerr << "vesta-tables: nothing was imported\n";
+        return 1;
+    }
+    return 0;
+}
+
+int Ics(int argc, char** argv) {
+    std::string error;
+    const auto args = Parse("ics", argc, argv, {"--duration"}, error);
+    if (!args)
+        return UsageError(error);
+    CalendarOptions options;
+    options.stamp = CurrentUtcStamp();
+    if (args->options.count("--duration")) {
+        const std::string text = args->options.at("--duration");
+        char* end = nullptr;
+        const long minutes = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || minutes < 0 || minutes > 7 * 24 * 60)
+            return UsageError("--duration wants minutes from 0 to 10080, not \"" + text + "\"");
+        options.durationMinutes = static_cast<int>(minutes);
+    }
+
+    std::uint32_t kind = 0, count = 0;
+    if (!ReadTableHeader(args->file, kind, count, error))
+        return Fail(error);
+    const std::u16string devicePath = UseFolderAsDevice(args->file);
     if (kind == TVisitDoctor::kKind) {
         CRecordTable<TVisitDoctor> visits;
+        CRecordTable<TDoctor> doctors;
         ReadTable(devicePath, visits);
-        WriteCalendar(std::cout, visits, CurrentUtcStamp());
+        ReadTable(SiblingPath(devicePath, TDoctor::kFileName), doctors);
+        WriteCalendar(std::cout, visits, doctors, options);
     } else if (kind == TTakeMedicine::kKind) {
         CRecordTable<TTakeMedicine> intakes;
+        CRecordTable<TMedicine> medicines;
         ReadTable(devicePath, intakes);
-        WriteCalendar(std::cout, intakes, CurrentUtcStamp());
+        ReadTable(SiblingPath(devicePath, TMedicine::kFileName), medicines);
+        WriteCalendar(std::cout, intakes, medicines, options);
     } else {
-        return Fail(file + " holds table kind " + std::to_string(kind) +
+        return Fail(args->file + " holds table kind " + std::to_string(kind) +
                     "; a calendar is made of visits (VisitDoctors.dat) or intakes (TakeMedicines.dat)");
     }
     return 0;
@@ -117,15 +241,31 @@ int Ics(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::strcmp(argv[1], "dump") == 0)
-        return Dump(argc - 2, argv + 2);
-    if (argc >= 2 && std::strcmp(argv[1], "load") == 0)
-        return Load(argc - 2, argv + 2);
-    if (argc >= 2 && std::strcmp(argv[1], "ics") == 0)
-        return Ics(argc - 2, argv + 2);
-    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::cout << kUsage;
-        return 0;
+    if (argc < 2)
+        return UsageError("which command?");
+    const std::string command = argv[1];
+    // --help and --version answer at once, wherever they stand, and do nothing else.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::cout << kUsage << kHelp;
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::cout << "vesta-tables " << VESTA_TABLES_VERSION << "\n";
+            return 0;
+        }
     }
-    return Usage();
+    if (command == "dump")
+        return Dump(argc - 2, argv + 2);
+    if (command == "load")
+        return Load(argc - 2, argv + 2);
+    if (command == "export")
+        return Export(argc - 2, argv + 2);
+    if (command == "import")
+        return Import(argc - 2, argv + 2);
+    if (command == "ics")
+        return Ics(argc - 2, argv + 2);
+    if (command == "report")
+        return RunReportCommand(argc - 2, argv + 2);
+    return UsageError("unknown command \"" + command + "\"");
 }

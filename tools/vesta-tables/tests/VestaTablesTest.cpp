@@ -254,6 +254,6 @@ TEST_F(VestaTablesTest, CalendarsAreMadeOfVisitsOrIntakesOnly) {
     ASSERT_EQ(RunTool("load --kind 8 " + intakes, RowsOfKind(8).dump()).status, 0);
     const Result ics = RunTool("ics " + intakes);
     ASSERT_EQ(ics.status, 0);
-    EXPECT_NE(ics.out.find("SUMMARY:Take Aspirin (1.50)\r\n"), std::string::npos) << ics.out;
+    EXPECT_NE(ics.out.find("SUMMARY:Take Aspirin 1.50\r\n"), std::string::npos) << ics.out;
     EXPECT_NE(ics.out.find("TRIGGER:-PT30M\r\n"), std::string::npos);
 }

@@ -1,0 +1,142 @@
+// The report as a person makes it: `vesta-tables report` over a sample diary, then a look
+// at what it wrote.
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "SampleDiary.h"
+#include "ToolRunner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kEnvironment = "LC_ALL= LC_TIME= LANG=en_US.UTF-8 TZ=Europe/Berlin HANDHELD_NOW=2026-02-28T18:00:00";
+
+std::string Bytes(const fs::path& file) {
+    std::ifstream f(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// The page objects of a PDF: "/Type /Page" but not "/Type /Pages".
+int PdfPages(const std::string& pdf) {
+    const std::regex page(R"(/Type\s*/Page[^s])");
+    return static_cast<int>(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()));
+}
+
+// How many pixels of the picture are close to a colour.
+int PixelsNear(const QImage& image, QColor colour, const QRect& area) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                     std::abs(c.blue() - colour.blue()) < 40;
+        }
+    return n;
+}
+
+class ReportCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("vesta-report-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        setenv("LC_ALL", "", 1);
+        setenv("LC_TIME", "", 1);
+        setenv("LANG", "en_US.UTF-8", 1);
+        WriteSampleDiary(dir_ / "device");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(ReportCommandTest, ASampleDiaryMakesAReportWithPicturesOfItsPages) {
+    const fs::path pdf = dir_ / "report.pdf";
+    const ToolResult r = RunTool("report --from 2026-02-01 --to 2026-02-28 --png -o " + pdf.string() + " " +
+                                     (dir_ / "device").string(),
+                                 "", kEnvironment);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string bytes = Bytes(pdf);
+    ASSERT_EQ(bytes.rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(PdfPages(bytes), 3);
+    EXPECT_NE(r.err.find("(3 pages)"), std::string::npos) << r.err;
+    EXPECT_NE(bytes.find("/MediaBox [0 0 595"), std::string::npos) << "an A4 page";
+
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_TRUE(fs::exists(dir_ / ("report-" + std::to_string(page) + ".png"))) << page;
+    EXPECT_FALSE(fs::exists(dir_ / "report-4.png"));
+    const QImage first((dir_ / "report-1.png").string().c_str());
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.size(), QSize(1240, 1754));
+    // The systolic and diastolic curves, and the bands behind them, are on the first page.
+    const QRect charts(0, first.height() / 4, first.width(), first.height() * 3 / 4 - 1);
+    EXPECT_GT(PixelsNear(first, QColor(0xc0, 0x39, 0x2b), charts), 500) << "systolic";
+    EXPECT_GT(PixelsNear(first, QColor(0x24, 0x71, 0xa3), charts), 500) << "diastolic";
+    EXPECT_GT(PixelsNear(first, QColor(0xfb, 0xe4, 0xe1), charts), 5000) << "high band";
+    EXPECT_GT(PixelsNear(first, QColor(0xe3, 0xf4, 0xe4), charts), 5000) << "normal band";
+    // Text on every page: the header and the page number.
+    for (int page = 1; page <= 3; ++page) {
+        const QImage image((dir_ / ("report-" + std::to_string(page) + ".png")).string().c_str());
+        EXPECT_GT(PixelsNear(image, QColor(0x22, 0x22, 0x22), QRect(0, 0, image.width(), 120)), 300) << page;
+        EXPECT_GT(PixelsNear(image, QColor(0x6b, 0x6b, 0x6b), QRect(0, image.height() - 90, image.width(), 90)), 50)
+            << page;
+    }
+    if (const char* keep = std::getenv("VESTA_REPORT_SAMPLE_OUT"))
+        for (const auto& entry : fs::directory_iterator(dir_))
+            if (entry.is_regular_file())
+                fs::copy_file(entry.path(), fs::path(keep) / entry.path().filename(), fs::copy_options::overwrite_existing);
+}
+
+TEST_F(ReportCommandTest, TheDeviceFolderMayBeTheRootTheProgramFolderOrTheDefault) {
+    const fs::path root = dir_ / "device";
+    const std::string period = "--from 2026-02-01 --to 2026-02-28 -o ";
+    for (const std::string& folder : {root.string(), (root / "Program Files" / "Heronway").string(), std::string()}) {
+        const fs::path pdf = dir_ / "r.pdf";
+        fs::remove(pdf);
+        const ToolResult r = RunTool("report " + period + pdf.string() + " '" + folder + "'", "",
+                                     kEnvironment + " HANDHELD_ROOT=" + root.string());
+        EXPECT_EQ(r.status, 0) << folder << ": " << r.err;
+        EXPECT_EQ(PdfPages(Bytes(pdf)), 3) << folder;
+    }
+}
+
+TEST_F(ReportCommandTest, AnEmptyPeriodStillMakesOnePage) {
+    const fs::path pdf = dir_ / "empty.pdf";
+    const ToolResult r = RunTool("report --from 2025-06-01 --to 2025-06-30 -o " + pdf.string() + " " +
+                                     (dir_ / "device").string(),
+                                 "", kEnvironment);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(PdfPages(Bytes(pdf)), 1);
+}
+
+TEST_F(ReportCommandTest, MistakesAreNamedAndWriteNothing) {
+    const std::string device = (dir_ / "device").string();
+    const std::string pdf = (dir_ / "bad.pdf").string();
+    struct Case { std::string arguments; int status; const char* message; };
+    const Case cases[] = {
+        {"report " + device, 2, "-o FILE.pdf"},
+        {"report --from 2026-02-30 -o " + pdf + " " + device, 2, "--from wants a date"},
+        {"report --from 2026-03-01 --to 2026-02-01 -o " + pdf + " " + device, 2, "ends"},
+        {"report --colour -o " + pdf + " " + device, 2, "no option --colour"},
+        {"report -o " + pdf + " " + (dir_ / "nowhere").string(), 1, "holds no diary"},
+        {"report -o " + pdf + " " + device + " " + device, 2, "one too many"},
+        {"report -o " + (dir_ / "missing" / "r.pdf").string() + " " + device, 1, "cannot write"},
+    };
+    for (const Case& c : cases) {
+        const ToolResult r = RunTool(c.arguments, "", kEnvironment);
+        EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.arguments << "\n" << r.err;
+        EXPECT_FALSE(fs::exists(pdf)) << c.arguments;
+    }
+}
