@@ -217,7 +217,8 @@ ImportResult Import(const std::string& hostPath, const std::vector<CsvRow>& rows
         if (readRow(reader, record))
             added.push_back(record);
     }
-    if (result.errors.empty() && AppendAndWrite(hostPath, added, result.errors))
+    // No rows: nothing to add, and no file to create.
+    if (result.errors.empty() && !added.empty() && AppendAndWrite(hostPath, added, result.errors))
         result.added = static_cast<int>(added.size());
     return result;
 }

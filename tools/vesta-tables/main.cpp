@@ -49,7 +49,8 @@ constexpr const char* kHelp =
     "              temperature     date, temperature [, scale, method, notes]\n"
     "              intake          date, medication, quantity [, remind, lead_minutes]\n"
     "            dates in ISO 8601, with or without an offset; a bad row is named by its\n"
-    "            line and nothing is written unless every row is good\n"
+    "            line and nothing is written unless every row is good; close Vesta on\n"
+    "            that device first, as it keeps its tables in memory\n"
     "  ics       the visits (VisitDoctors.dat) or intakes (TakeMedicines.dat) in FILE as an\n"
     "            iCalendar calendar on standard output; visits last an hour and intakes\n"
     "            have no duration unless --duration says otherwise; each event keeps its\n"
@@ -196,6 +197,8 @@ int Import(int argc, char** argv) {
         std::cerr << "vesta-tables: nothing was imported\n";
         return 1;
     }
+    std::cerr << "vesta-tables: " << result.added << (result.added == 1 ? " row" : " rows") << " added to "
+              << args->file << "\n";
     return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -257,4 +258,73 @@ TEST_F(ExportImportTest, ExportThenImportIntoAnEmptyTableGivesTheSameRecords) {
         ASSERT_EQ(imported.status, 0) << c.file << ": " << imported.err;
         EXPECT_EQ(Bytes(copy), Bytes(c.file)) << c.file << "\n" << Dump(copy).dump(1) << "\n" << Dump(c.file).dump(1);
     }
+}
+
+TEST_F(ExportImportTest, HelpAndVersionAnswerAtOnceAndTouchNothing) {
+    const std::string file = File("BloodPressures.dat");
+    const std::string csv = "date,systolic,diastolic,pulse\n2026-03-05T14:00:00,120,80,70\n";
+    for (const std::string& arguments : {std::string("--help"), std::string("-h"), "import --kind blood-pressure " + file + " --help",
+                                         "report -o " + File("r.pdf") + " --help", std::string("export --format xml --help")}) {
+        const ToolResult r = RunTool(arguments, csv);
+        EXPECT_EQ(r.status, 0) << arguments;
+        EXPECT_EQ(r.out.rfind("usage: vesta-tables", 0), 0u) << arguments;
+        EXPECT_NE(r.out.find("vesta-tables report"), std::string::npos);
+        EXPECT_EQ(r.err, "") << arguments;
+    }
+    const ToolResult version = RunTool("import --kind blood-pressure " + file + " --version", csv);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("vesta-tables [0-9]+\\.[0-9]+(\\.[0-9]+)?\n"))) << version.out;
+    EXPECT_TRUE(fs::is_empty(dir_)) << "nothing written";
+}
+
+TEST_F(ExportImportTest, CommandLineMistakesAreNamed) {
+    const std::string file = File("BloodPressures.dat");
+    struct Case { std::string arguments; const char* message; };
+    const Case cases[] = {
+        {"", "which command"},
+        {"frobnicate " + file, "unknown command \"frobnicate\""},
+        {"export", "export wants a table file"},
+        {"export --format xml " + file, "--format wants csv or json, not \"xml\""},
+        {"export --colour " + file, "export has no option --colour"},
+        {"export " + file + " " + file, "one too many"},
+        {"import " + file, "import wants --kind"},
+        {"import --kind pressure " + file, "--kind wants blood-pressure, temperature or intake, not \"pressure\""},
+        {"ics --duration", "--duration wants a value"},
+    };
+    for (const Case& c : cases) {
+        const ToolResult r = RunTool(c.arguments);
+        EXPECT_EQ(r.status, 2) << c.arguments;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.arguments << "\n" << r.err;
+    }
+    EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+// A table in a device's program folder is written the way the program writes it: through the
+// temporary file at the device root, which is gone afterwards. A file of that name in a plain
+// folder is someone else's and stops the write.
+TEST_F(ExportImportTest, ATableOnTheDeviceIsWrittenThroughTheDevicesTemporaryFile) {
+    const fs::path program = dir_ / "device" / "Program Files" / "Heronway";
+    fs::create_directories(program);
+    std::ofstream(program / "tmp.dat") << "not the writer's";
+    const std::string csv = "date,systolic,diastolic,pulse\n2026-03-05T14:00:00,120,80,70\n";
+    const ToolResult r = RunTool("import --kind blood-pressure '" + (program / "BloodPressures.dat").string() + "'", csv, kUs);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("1 row added"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "device" / "tmp.dat"));
+    std::ifstream kept(program / "tmp.dat");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "not the writer's");
+
+    std::ofstream(dir_ / "tmp.dat") << "mine";
+    const ToolResult refused = RunTool("import --kind blood-pressure " + File("BloodPressures.dat"), csv, kUs);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("tmp.dat exists"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(File("BloodPressures.dat")));
+    EXPECT_EQ(Bytes("tmp.dat"), "mine");
+
+    // A header alone adds nothing and creates no file.
+    fs::remove(dir_ / "tmp.dat");
+    const ToolResult empty = RunTool("import --kind blood-pressure " + File("BloodPressures.dat"),
+                                     "date,systolic,diastolic,pulse\n", kUs);
+    EXPECT_EQ(empty.status, 0) << empty.err;
+    EXPECT_FALSE(fs::exists(File("BloodPressures.dat")));
 }
