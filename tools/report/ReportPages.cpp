@@ -1,20 +1,18 @@
 #include "ReportPages.h"
 
-#include <QColor>
-#include <QDate>
-#include <QFont>
-#include <QFontMetricsF>
-#include <QLocale>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPen>
 #include <QRectF>
 #include <QString>
 
-#include <algorithm>
 #include <cmath>
+#include <memory>
 
-#include "platform/core/Text.h"
+#include "LocaleText.h"
+#include "PageFlow.h"
+#include "ReportChart.h"
+#include "ReportStyle.h"
+#include "platform/ole/DateTime.h"
 
 namespace {
 
@@ -25,246 +23,16 @@ constexpr double kContentBottom = kPageHeight - 48;
 constexpr double kContentWidth = kPageWidth - 2 * kMargin;
 constexpr double kRowHeight = 13.5;
 
-const QColor kInk(0x22, 0x22, 0x22);
-const QColor kMuted(0x6b, 0x6b, 0x6b);
-const QColor kRule(0xbb, 0xbb, 0xbb);
-const QColor kGrid(0xe2, 0xe2, 0xe2);
-const QColor kAccent(0x1f, 0x4e, 0x79);
-const QColor kSystolic(0xc0, 0x39, 0x2b);
-const QColor kDiastolic(0x24, 0x71, 0xa3);
-const QColor kPulse(0x5d, 0x6d, 0x7e);
-const QColor kTemperature(0xd3, 0x54, 0x00);
-const QColor kNormalBand(0xe3, 0xf4, 0xe4);
-const QColor kHighBand(0xfb, 0xe4, 0xe1);
-const QColor kStripe(0xf4, 0xf6, 0xf8);
-
-QFont Font(double points, bool bold = false) {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
-QString Q(const std::u16string& text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// Dates and times as the person's locale writes them (the year in full, as the diary does).
-class LocaleText {
-public:
-    LocaleText() : locale_(QString::fromStdString(handheld::UserLocaleName())) {
-        if (locale_.language() == QLocale::C)
-            locale_ = QLocale(QLocale::English, QLocale::UnitedStates);
-        dateFormat_ = locale_.dateFormat(QLocale::ShortFormat);
-        if (!dateFormat_.contains(QStringLiteral("yyyy")))
-            dateFormat_.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-        timeFormat_ = locale_.timeFormat(QLocale::ShortFormat);
-    }
-
-    static QDate DateOf(double days) {
-        return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(days)));
-    }
-    QString Day(double days) const { return locale_.toString(DateOf(days), dateFormat_); }
-    QString Time(const DateTime& moment) const {
-        handheld::DateTimeParts p;
-        moment.GetParts(p);
-        return locale_.toString(QTime(p.hour, p.minute, p.second), timeFormat_);
-    }
-    QString Moment(const DateTime& moment) const { return Day(moment.days) + QLatin1Char(' ') + Time(moment); }
-    QString Number(double value, int decimals) const { return locale_.toString(value, 'f', decimals); }
-    QString Whole(double value) const { return locale_.toString(static_cast<int>(std::lround(value))); }
-
-private:
-    QLocale locale_;
-    QString dateFormat_, timeFormat_;
-};
-
-void Text(QPainter& p, const QRectF& r, const QString& text, const QFont& font, const QColor& color,
-          int flags = Qt::AlignLeft | Qt::AlignVCenter) {
-    p.setFont(font);
-    p.setPen(color);
-    const QFontMetricsF fm(font, p.device());
-    p.drawText(r, flags, fm.elidedText(text, Qt::ElideRight, r.width()));
-}
-
-// ---- charts ---------------------------------------------------------------------------
-
-struct Band {
-    double from, to;
-    QColor color;
-};
-
-struct Series {
-    QColor color;
-    std::vector<QPointF> points;  // x in OLE days, y in the panel's unit
-    std::vector<bool> hollow;     // per point; empty: all filled
-};
-
-struct Axis {
-    double low, high, step;
-    int decimals = 0;
-};
-
-// A value axis wide enough for the data and the given reference values, in whole steps.
-Axis AxisFor(std::vector<double> values, double step, int decimals = 0) {
-    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
-    return {std::floor((*lo - step / 2) / step) * step, std::ceil((*hi + step / 2) / step) * step, step, decimals};
-}
-
-// One chart panel over the report's period: bands, grid, the series, and the value labels
-// on the left (and, when given, a second scale on the right).
-struct Panel {
-    QRectF plot;
-    ReportPeriod period;
-    Axis axis;
-    QString title;
-    std::vector<Band> bands;
-    std::vector<std::pair<double, QString>> referenceLines;  // value and its label
-    std::vector<Series> series;
-    std::function<QString(double)> rightLabel;
-    bool dayLabels = false;
-
-    double X(double days) const {
-        return plot.left() + (days - period.Begin()) / (period.End() - period.Begin()) * plot.width();
-    }
-    double Y(double value) const {
-        return plot.bottom() - (value - axis.low) / (axis.high - axis.low) * plot.height();
-    }
-
-    void Paint(QPainter& p, const LocaleText& text) const {
-        p.save();
-        p.setClipRect(plot);
-        for (const Band& b : bands) {
-            const double top = Y(std::min(b.to, axis.high)), bottom = Y(std::max(b.from, axis.low));
-            if (bottom > top)
-                p.fillRect(QRectF(plot.left(), top, plot.width(), bottom - top), b.color);
-        }
-        p.restore();
-
-        const QFont small = Font(6.5);
-        p.setPen(QPen(kGrid, 0.5));
-        for (double v = axis.low; v <= axis.high + 1e-9; v += axis.step) {
-            p.setPen(QPen(kGrid, 0.5));
-            p.drawLine(QPointF(plot.left(), Y(v)), QPointF(plot.right(), Y(v)));
-            Text(p, QRectF(plot.left() - 34, Y(v) - 5, 31, 10), text.Number(v, axis.decimals), small, kMuted,
-                 Qt::AlignRight | Qt::AlignVCenter);
-            if (rightLabel)
-                Text(p, QRectF(plot.right() + 3, Y(v) - 5, 34, 10), rightLabel(v), small, kMuted,
-                     Qt::AlignLeft | Qt::AlignVCenter);
-        }
-        PaintDays(p, text, small);
-
-        for (const auto& [value, label] : referenceLines) {
-            if (value < axis.low || value > axis.high)
-                continue;
-            p.setPen(QPen(kMuted, 0.7, Qt::DashLine));
-            p.drawLine(QPointF(plot.left(), Y(value)), QPointF(plot.right(), Y(value)));
-            Text(p, QRectF(plot.right() - 150, Y(value) - 9, 147, 8), label, small, kMuted,
-                 Qt::AlignRight | Qt::AlignVCenter);
-        }
-
-        p.save();
-        p.setClipRect(plot.adjusted(-3, -3, 3, 3));
-        p.setRenderHint(QPainter::Antialiasing);
-        for (const Series& s : series) {
-            if (s.points.size() > 1) {
-                QPainterPath path;
-                for (std::size_t i = 0; i < s.points.size(); ++i) {
-                    const QPointF at(X(s.points[i].x()), Y(s.points[i].y()));
-                    i == 0 ? path.moveTo(at) : path.lineTo(at);
-                }
-                p.setPen(QPen(s.color, 0.9));
-                p.setBrush(Qt::NoBrush);
-                p.drawPath(path);
-            }
-            for (std::size_t i = 0; i < s.points.size(); ++i) {
-                const bool hollow = i < s.hollow.size() && s.hollow[i];
-                p.setPen(QPen(s.color, 0.8));
-                p.setBrush(hollow ? QBrush(Qt::white) : QBrush(s.color));
-                p.drawEllipse(QPointF(X(s.points[i].x()), Y(s.points[i].y())), 1.9, 1.9);
-            }
-        }
-        p.restore();
-
-        p.setPen(QPen(kRule, 0.7));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(plot);
-        Text(p, QRectF(plot.left() + 4, plot.top() + 2, plot.width() / 2, 10), title, Font(7, true), kInk);
-    }
-
-    // A faint line at each midnight, and a date below every few days so that the labels
-    // never crowd.
-    void PaintDays(QPainter& p, const LocaleText& text, const QFont& font) const {
-        const int days = period.lastDay - period.firstDay + 1;
-        int step = 1;
-        for (int candidate : {1, 2, 7, 14, 28, 56, 91, 182, 364})
-            if ((step = candidate) * 8 >= days)
-                break;
-        if (days > 364 * 8)
-            step = (days + 7) / 8;
-        for (int day = period.firstDay; day <= period.lastDay + 1; ++day) {
-            const bool labelled = (day - period.firstDay) % step == 0;
-            if (days <= 92 || labelled) {
-                p.setPen(QPen(labelled ? kRule : kGrid, 0.4));
-                p.drawLine(QPointF(X(day), plot.top()), QPointF(X(day), plot.bottom()));
-            }
-            if (dayLabels && labelled && day <= period.lastDay)
-                Text(p, QRectF(X(day) - 30, plot.bottom() + 2, 60, 9), text.Day(day), font, kMuted,
-                     Qt::AlignHCenter | Qt::AlignTop);
-        }
-    }
-};
-
-void Swatch(QPainter& p, double x, double y, const QColor& color, bool dot, const QString& label, double& advance) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    if (dot) {
-        p.setPen(QPen(color, 0.9));
-        p.drawLine(QPointF(x, y), QPointF(x + 12, y));
-        p.setBrush(color);
-        p.drawEllipse(QPointF(x + 6, y), 1.9, 1.9);
-    } else {
-        p.setPen(QPen(kRule, 0.4));
-        p.setBrush(color);
-        p.drawRect(QRectF(x, y - 4, 12, 8));
-    }
-    p.restore();
-    const QFont font = Font(7);
-    const double width = QFontMetricsF(font, p.device()).horizontalAdvance(label);
-    Text(p, QRectF(x + 15, y - 5, width + 2, 10), label, font, kInk);
-    advance = 15 + width + 12;
-}
-
-}  // namespace
-
-// ---- layout -----------------------------------------------------------------------------
-
-struct ReportPages::Block {
-    double height = 0;
-    std::function<void(QPainter&, const QRectF&)> paint;
-    bool keepWithNext = false;            // a heading stays on the page of what it heads
-    std::shared_ptr<Block> repeatHeader;  // a table row starting a page brings its header along
-};
-
-struct ReportPages::Placed {
-    std::shared_ptr<Block> block;
-    QRectF rect;
-};
-
-namespace {
-
-using BlockPtr = std::shared_ptr<ReportPages::Block>;
-
 }  // namespace
 
 ReportPages::~ReportPages() = default;
 int ReportPages::PageCount() const { return static_cast<int>(pages_.size()); }
 
-ReportPages::ReportPages(const ReportContent& c, QPaintDevice& device) : content_(c) {
+ReportPages::ReportPages(const ReportContent& c) : content_(c) {
     const LocaleText text;
-    std::vector<Block> blocks;
+    std::vector<PageBlock> blocks;
     auto block = [&](double height, std::function<void(QPainter&, const QRectF&)> paint, bool keepWithNext = false) {
-        Block b;
+        PageBlock b;
         b.height = height;
         b.paint = std::move(paint);
         b.keepWithNext = keepWithNext;
@@ -272,13 +40,13 @@ ReportPages::ReportPages(const ReportContent& c, QPaintDevice& device) : content
     };
     auto heading = [&](const QString& title) {
         block(24, [title](QPainter& p, const QRectF& r) {
-            Text(p, QRectF(r.left(), r.top() + 6, r.width(), 14), title, Font(11, true), kAccent);
+            DrawText(p, QRectF(r.left(), r.top() + 6, r.width(), 14), title, ReportFont(11, true), kAccent);
             p.setPen(QPen(kAccent, 0.8));
             p.drawLine(QPointF(r.left(), r.bottom() - 2), QPointF(r.right(), r.bottom() - 2));
         }, true);
     };
     auto note = [&](const QString& line, bool keepWithNext = false) {
-        block(kRowHeight + 1, [line](QPainter& p, const QRectF& r) { Text(p, r, line, Font(8), kInk); }, keepWithNext);
+        block(kRowHeight + 1, [line](QPainter& p, const QRectF& r) { DrawText(p, r, line, ReportFont(8), kInk); }, keepWithNext);
     };
     auto gap = [&](double height) { block(height, [](QPainter&, const QRectF&) {}); };
 
@@ -297,7 +65,7 @@ ReportPages::ReportPages(const ReportContent& c, QPaintDevice& device) : content
                 p.fillRect(r, kStripe);
             double x = r.left();
             for (std::size_t i = 0; i < cells.size() && i < widths->size(); ++i) {
-                Text(p, QRectF(x + 3, r.top(), (*widths)[i] - 6, r.height()), cells[i], Font(head ? 7.5 : 8, head),
+                DrawText(p, QRectF(x + 3, r.top(), (*widths)[i] - 6, r.height()), cells[i], ReportFont(head ? 7.5 : 8, head),
                      head ? kMuted : kInk);
                 x += (*widths)[i];
             }
@@ -309,20 +77,20 @@ ReportPages::ReportPages(const ReportContent& c, QPaintDevice& device) : content
         std::vector<QString> titles;
         for (const auto& column : columns)
             titles.push_back(column.first);
-        Block header;
+        PageBlock header;
         header.height = kRowHeight + 2;
         header.paint = [paintRow, titles](QPainter& p, const QRectF& r) { paintRow(p, r, titles, true, false); };
         header.keepWithNext = true;
         blocks.push_back(header);
         // On a new page the rows go on under the section's name and the column titles.
-        auto continued = std::make_shared<Block>();
+        auto continued = std::make_shared<PageBlock>();
         continued->height = 16 + header.height;
         continued->paint = [paintRow, titles, title](QPainter& p, const QRectF& r) {
-            Text(p, QRectF(r.left(), r.top(), r.width(), 14), title + QStringLiteral(" (continued)"), Font(9, true), kAccent);
+            DrawText(p, QRectF(r.left(), r.top(), r.width(), 14), title + QStringLiteral(" (continued)"), ReportFont(9, true), kAccent);
             paintRow(p, QRectF(r.left(), r.top() + 16, r.width(), r.height() - 16), titles, true, false);
         };
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            Block row;
+            PageBlock row;
             row.height = kRowHeight;
             row.paint = [paintRow, cells = rows[i], stripe = i % 2 == 1](QPainter& p, const QRectF& r) {
                 paintRow(p, r, cells, false, stripe);
@@ -383,15 +151,15 @@ ReportPages::ReportPages(const ReportContent& c, QPaintDevice& device) : content
         note(QStringLiteral("No blood-pressure readings in this period."));
     } else {
         block(16, [](QPainter& p, const QRectF& r) {
-            double x = r.left() + 36, advance = 0;
+            double x = r.left() + 36;
             const double y = r.center().y();
-            Swatch(p, x, y, kSystolic, true, QStringLiteral("systolic"), advance), x += advance;
-            Swatch(p, x, y, kDiastolic, true, QStringLiteral("diastolic"), advance), x += advance;
-            Swatch(p, x, y, kPulse, true, QStringLiteral("pulse"), advance), x += advance;
-            Swatch(p, x, y, kNormalBand, false, QStringLiteral("normal: below 120/80"), advance), x += advance;
-            Swatch(p, x, y, kHighBand, false, QStringLiteral("high: 140/90 and above"), advance);
+            x += DrawLegendEntry(p, x, y, kSystolicColour, true, QStringLiteral("systolic"));
+            x += DrawLegendEntry(p, x, y, kDiastolicColour, true, QStringLiteral("diastolic"));
+            x += DrawLegendEntry(p, x, y, kPulseColour, true, QStringLiteral("pulse"));
+            x += DrawLegendEntry(p, x, y, kNormalBand, false, QStringLiteral("normal: below 120/80"));
+            DrawLegendEntry(p, x, y, kHighBand, false, QStringLiteral("high: 140/90 and above"));
         }, true);
-        Series systolic{kSystolic, {}, {}}, diastolic{kDiastolic, {}, {}}, pulse{kPulse, {}, {}};
+        ChartSeries systolic{kSystolicColour, {}, {}}, diastolic{kDiastolicColour, {}, {}}, pulse{kPulseColour, {}, {}};
         std::vector<double> sys{kNormalSystolic - 20.0, kHighSystolic + 20.0}, dia{kNormalDiastolic - 20.0, kHighDiastolic + 10.0},
             pul{50.0, 100.0};
         for (const DiaryReading& r : c.readings) {
@@ -400,22 +168,32 @@ ReportPages::ReportPages(const ReportContent& c, QPaintDevice& device) : content
             pulse.points.emplace_back(r.moment.days, r.pulse), pul.push_back(r.pulse);
         }
         const ReportPeriod period = c.period;
-        const Axis sysAxis = AxisFor(sys, 20), diaAxis = AxisFor(dia, 10), pulAxis = AxisFor(pul, 20);
+        const ChartAxis sysAxis = AxisFor(sys, 20), diaAxis = AxisFor(dia, 10), pulAxis = AxisFor(pul, 20);
         block(350, [=](QPainter& p, const QRectF& r) {
             const QRectF inner = r.adjusted(36, 2, -8, -14);
             const double h = inner.height() - 24;
-            Panel top{QRectF(inner.left(), inner.top(), inner.width(), h * 0.4), period, sysAxis,
-                      QStringLiteral("Systolic (mmHg)"),
-                      {{-1e9, kNormalSystolic, kNormalBand}, {kHighSystolic, 1e9, kHighBand}}, {}, {systolic}};
-            Panel middle{QRectF(inner.left(), top.plot.bottom() + 12, inner.width(), h * 0.35), period, diaAxis,
-                         QStringLiteral("Diastolic (mmHg)"),
-                         {{-1e9, kNormalDiastolic, kNormalBand}, {kHighDiastolic, 1e9, kHighBand}}, {}, {diastolic}};
-            Panel bottom{QRectF(inner.left(), middle.plot.bottom() + 12, inner.width(), h * 0.25), period, pulAxis,
-                         QStringLiteral("Pulse (beats per minute)"), {}, {}, {pulse}};
-            bottom.dayLabels = true;
-            top.Paint(p, LocaleText());
-            middle.Paint(p, LocaleText());
-            bottom.Paint(p, LocaleText());
+            const ChartPanel top{.plot = QRectF(inner.left(), inner.top(), inner.width(), h * 0.4),
+                                 .period = period,
+                                 .axis = sysAxis,
+                                 .title = QStringLiteral("Systolic (mmHg)"),
+                                 .bands = {{-1e9, kNormalSystolic, kNormalBand}, {kHighSystolic, 1e9, kHighBand}},
+                                 .series = {systolic}};
+            const ChartPanel middle{.plot = QRectF(inner.left(), top.plot.bottom() + 12, inner.width(), h * 0.35),
+                                    .period = period,
+                                    .axis = diaAxis,
+                                    .title = QStringLiteral("Diastolic (mmHg)"),
+                                    .bands = {{-1e9, kNormalDiastolic, kNormalBand}, {kHighDiastolic, 1e9, kHighBand}},
+                                    .series = {diastolic}};
+            const ChartPanel bottom{.plot = QRectF(inner.left(), middle.plot.bottom() + 12, inner.width(), h * 0.25),
+                                    .period = period,
+                                    .axis = pulAxis,
+                                    .title = QStringLiteral("Pulse (beats per minute)"),
+                                    .series = {pulse},
+                                    .dayLabels = true};
+            const LocaleText text;
+            top.Paint(p, text);
+            middle.Paint(p, text);
+            bottom.Paint(p, text);
         });
         gap(10);
     }
@@ -426,21 +204,21 @@ ReportPages::ReportPages(const ReportContent& c, QPaintDevice& device) : content
         note(QStringLiteral("No temperature checks in this period."));
     } else {
         block(16, [](QPainter& p, const QRectF& r) {
-            double x = r.left() + 36, advance = 0;
+            double x = r.left() + 36;
             const double y = r.center().y();
-            Swatch(p, x, y, kTemperature, true, QStringLiteral("taken in \u00b0C"), advance), x += advance;
+            x += DrawLegendEntry(p, x, y, kTemperatureColour, true, QStringLiteral("taken in \u00b0C"));
             p.save();
             p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(QPen(kTemperature, 0.8));
+            p.setPen(QPen(kTemperatureColour, 0.8));
             p.setBrush(Qt::white);
             p.drawEllipse(QPointF(x + 6, y), 1.9, 1.9);
             p.restore();
-            Text(p, QRectF(x + 15, y - 5, 200, 10),
-                 QStringLiteral("taken in \u00b0F, shown in \u00b0C (the right scale gives \u00b0F)"), Font(7), kInk);
+            DrawText(p, QRectF(x + 15, y - 5, 200, 10),
+                 QStringLiteral("taken in \u00b0F, shown in \u00b0C (the right scale gives \u00b0F)"), ReportFont(7), kInk);
             x += 230;
-            Swatch(p, x, y, kNormalBand, false, QStringLiteral("usual: 36.1 to 37.2 \u00b0C"), advance);
+            DrawLegendEntry(p, x, y, kNormalBand, false, QStringLiteral("usual: 36.1 to 37.2 \u00b0C"));
         }, true);
-        Series series{kTemperature, {}, {}};
+        ChartSeries series{kTemperatureColour, {}, {}};
         std::vector<double> values{36.0, 38.5};
         for (const DiaryTemperature& t : c.temperatures) {
             series.points.emplace_back(t.moment.days, t.celsiusValue);
@@ -448,16 +226,21 @@ ReportPages::ReportPages(const ReportContent& c, QPaintDevice& device) : content
             values.push_back(t.celsiusValue);
         }
         const ReportPeriod period = c.period;
-        const Axis axis = AxisFor(values, 0.5, 1);
+        const ChartAxis axis = AxisFor(values, 0.5, 1);
         block(190, [=](QPainter& p, const QRectF& r) {
             const LocaleText locale;
-            Panel panel{r.adjusted(36, 2, -38, -14), period, axis, QStringLiteral("\u00b0C"),
-                        {{36.1, 37.2, kNormalBand}}, {{38.0, QStringLiteral("fever: 38 \u00b0C (100.4 \u00b0F)")}},
-                        {series}};
-            panel.rightLabel = [locale](double celsius) {
-                return locale.Number(celsius * 9 / 5 + 32, 1) + QStringLiteral(" \u00b0F");
-            };
-            panel.dayLabels = true;
+            const ChartPanel panel{
+                .plot = r.adjusted(36, 2, -38, -14),
+                .period = period,
+                .axis = axis,
+                .title = QStringLiteral("\u00b0C"),
+                .bands = {{36.1, 37.2, kNormalBand}},
+                .referenceLines = {{38.0, QStringLiteral("fever: 38 \u00b0C (100.4 \u00b0F)")}},
+                .series = {series},
+                .rightLabel = [locale](double celsius) {
+                    return locale.Number(celsius * 9 / 5 + 32, 1) + QStringLiteral(" \u00b0F");
+                },
+                .dayLabels = true};
             panel.Paint(p, locale);
         });
         gap(10);
@@ -509,36 +292,7 @@ ReportPages::ReportPages(const ReportContent& c, QPaintDevice& device) : content
     else
         table(QStringLiteral("Next planned visits"), visitColumns, visitRows(c.nextVisits));
 
-    (void)device;
-    Flow(std::move(blocks));
-}
-
-void ReportPages::Flow(std::vector<Block> blocks) {
-    std::vector<BlockPtr> all;
-    for (Block& b : blocks)
-        all.push_back(std::make_shared<Block>(std::move(b)));
-    pages_.emplace_back();
-    double y = kContentTop;
-    auto newPage = [&] {
-        pages_.emplace_back();
-        y = kContentTop;
-    };
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const BlockPtr& b = all[i];
-        // A heading, and a table's column titles, go with what follows them.
-        double need = b->height;
-        for (std::size_t j = i; j + 1 < all.size() && all[j]->keepWithNext; ++j)
-            need += all[j + 1]->height;
-        if (y + need > kContentBottom && y > kContentTop) {
-            newPage();
-            if (b->repeatHeader) {
-                pages_.back().push_back({b->repeatHeader, QRectF(kMargin, y, kContentWidth, b->repeatHeader->height)});
-                y += b->repeatHeader->height;
-            }
-        }
-        pages_.back().push_back({b, QRectF(kMargin, y, kContentWidth, b->height)});
-        y += b->height;
-    }
+    pages_ = FlowBlocks(blocks, kMargin, kContentWidth, kContentTop, kContentBottom);
 }
 
 void ReportPages::Paint(QPainter& p, int page) const {
@@ -546,15 +300,15 @@ void ReportPages::Paint(QPainter& p, int page) const {
     p.save();
     p.setRenderHint(QPainter::TextAntialiasing);
     // Every page names the report, its period and its number.
-    Text(p, QRectF(kMargin, 30, kContentWidth, 18), QStringLiteral("Health diary \u2014 report for the doctor"),
-         Font(13, true), kInk);
-    Text(p, QRectF(kMargin, 30, kContentWidth, 18),
+    DrawText(p, QRectF(kMargin, 30, kContentWidth, 18), QStringLiteral("Health diary \u2014 report for the doctor"),
+         ReportFont(13, true), kInk);
+    DrawText(p, QRectF(kMargin, 30, kContentWidth, 18),
          QStringLiteral("Period: %1 \u2013 %2").arg(text.Day(content_.period.firstDay), text.Day(content_.period.lastDay)),
-         Font(9, true), kInk, Qt::AlignRight | Qt::AlignVCenter);
+         ReportFont(9, true), kInk, Qt::AlignRight | Qt::AlignVCenter);
     p.setPen(QPen(kInk, 1.0));
     p.drawLine(QPointF(kMargin, 54), QPointF(kPageWidth - kMargin, 54));
 
-    for (const Placed& placed : pages_.at(static_cast<std::size_t>(page))) {
+    for (const PlacedBlock& placed : pages_.at(static_cast<std::size_t>(page))) {
         p.save();
         placed.block->paint(p, placed.rect);
         p.restore();
@@ -563,9 +317,9 @@ void ReportPages::Paint(QPainter& p, int page) const {
     const double footer = kPageHeight - 34;
     p.setPen(QPen(kRule, 0.6));
     p.drawLine(QPointF(kMargin, footer - 4), QPointF(kPageWidth - kMargin, footer - 4));
-    Text(p, QRectF(kMargin, footer, kContentWidth, 12),
-         QStringLiteral("Heronway \u00b7 made %1").arg(text.Moment(content_.printed)), Font(7), kMuted);
-    Text(p, QRectF(kMargin, footer, kContentWidth, 12), QStringLiteral("Page %1 of %2").arg(page + 1).arg(PageCount()),
-         Font(7), kMuted, Qt::AlignRight | Qt::AlignVCenter);
+    DrawText(p, QRectF(kMargin, footer, kContentWidth, 12),
+         QStringLiteral("Heronway \u00b7 made %1").arg(text.Moment(content_.printed)), ReportFont(7), kMuted);
+    DrawText(p, QRectF(kMargin, footer, kContentWidth, 12), QStringLiteral("Page %1 of %2").arg(page + 1).arg(PageCount()),
+         ReportFont(7), kMuted, Qt::AlignRight | Qt::AlignVCenter);
     p.restore();
 }

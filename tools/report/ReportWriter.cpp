@@ -43,7 +43,7 @@ bool WriteReport(const ReportContent& content, const std::string& pdfPath, bool 
     writer.setTitle(QStringLiteral("Health diary: report for the doctor"));
     writer.setCreator(QStringLiteral("vesta-tables"));
 
-    const ReportPages pages(content, writer);
+    const ReportPages pages(content);
     QPainter painter;
     if (!painter.begin(&writer))
         return error = "cannot write " + pdfPath, false;
