@@ -4,7 +4,8 @@
 
 #include "device/entry/EntryValues.h"
 #include "device/resources/ResourceIds.h"
-#include "device/shell/VestaApp.h"
+#include "device/shell/base/SaveMessages.h"
+#include "device/store/RowEdit.h"
 #include "device/store/VestaDoc.h"
 #include "platform/core/Text.h"
 #include "platform/framework/base/MessageBox.h"
@@ -56,26 +57,11 @@ TBloodPressure CBloodPressureDlg::BuildReading() const {
     return reading;
 }
 
-bool CBloodPressureDlg::StoreReading(const TBloodPressure& reading) {
-    CVestaDoc& doc = TheDocument();
-    auto& readings = doc.m_bloodPressures;
-    if (m_editMode)
-        readings.GetAt(m_editedIndex) = reading;
-    else
-        readings.Append(reading);
-    if (doc.SaveBloodPressures())
-        return true;
-    if (m_editMode)
-        readings.GetAt(m_editedIndex) = m_workingCopy;
-    else
-        readings.RemoveAt(readings.GetCount() - 1);
-    return false;
-}
-
 void CBloodPressureDlg::OnOK() {
     if (!UpdateData(TRUE))
         return;
-    if (!StoreReading(BuildReading())) {
+    CVestaDoc& doc = TheDocument();
+    if (!TellSaveOutcome(PutRow(doc, doc.m_bloodPressures, m_editMode ? m_editedIndex : kNewRow, BuildReading()))) {
         // The table is as it was; the entered values stay for another try.
         AfxMessageBox(u"Cannot add your record.", MB_OK | MB_ICONSTOP);
         return;

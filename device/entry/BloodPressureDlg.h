@@ -29,11 +29,8 @@ protected:
 
 private:
     TBloodPressure BuildReading() const;
-    // Changes the table (a new last row, or the edited row in place) and writes it; undoes
-    // the change when the write fails.
-    bool StoreReading(const TBloodPressure& reading);
 
-    TBloodPressure m_workingCopy;  // the edited row as it was: the undo copy
+    TBloodPressure m_workingCopy;  // the edited row as it was
 
     CStyledButton m_cancelButton;
 

@@ -4,7 +4,8 @@
 
 #include "device/entry/EntryValues.h"
 #include "device/resources/ResourceIds.h"
-#include "device/shell/VestaApp.h"
+#include "device/shell/base/SaveMessages.h"
+#include "device/store/RowEdit.h"
 #include "device/store/VestaDoc.h"
 #include "platform/core/Text.h"
 #include "platform/framework/base/MessageBox.h"
@@ -74,22 +75,6 @@ TCheckTemperature CCheckTemperatureDlg::BuildCheck() const {
     return check;
 }
 
-bool CCheckTemperatureDlg::StoreCheck(const TCheckTemperature& check) {
-    CVestaDoc& doc = TheDocument();
-    auto& checks = doc.m_checkTemperatures;
-    if (m_editMode)
-        checks.GetAt(m_editedIndex) = check;
-    else
-        checks.Append(check);
-    if (doc.SaveCheckTemperatures())
-        return true;
-    if (m_editMode)
-        checks.GetAt(m_editedIndex) = m_workingCopy;
-    else
-        checks.RemoveAt(checks.GetCount() - 1);
-    return false;
-}
-
 void CCheckTemperatureDlg::OnOK() {
     if (!UpdateData(TRUE))
         return;
@@ -97,7 +82,8 @@ void CCheckTemperatureDlg::OnOK() {
         AfxMessageBox(IDS_INVALID_TEMPERATURE, MB_OK | MB_ICONSTOP);
         return;
     }
-    if (!StoreCheck(BuildCheck())) {
+    CVestaDoc& doc = TheDocument();
+    if (!TellSaveOutcome(PutRow(doc, doc.m_checkTemperatures, m_editMode ? m_editedIndex : kNewRow, BuildCheck()))) {
         // The table is as it was; the entered values stay for another try.
         AfxMessageBox(u"Cannot add your record.", MB_OK | MB_ICONSTOP);
         return;

@@ -31,11 +31,8 @@ protected:
 private:
     void FillTypes();
     TCheckTemperature BuildCheck() const;
-    // Changes the table (a new last row, or the edited row in place) and writes it; undoes
-    // the change when the write fails.
-    bool StoreCheck(const TCheckTemperature& check);
 
-    TCheckTemperature m_workingCopy;  // the edited row as it was: the undo copy
+    TCheckTemperature m_workingCopy;  // the edited row as it was
 
     CStyledButton m_cancelButton;
     handheld::CComboBox m_typeCombo;

@@ -70,9 +70,16 @@ private:
 
 bool ReminderService::SetReminder(const std::u16string& title, const std::u16string& text,
                                   const DateTime& moment, std::int32_t minutesBefore) {
+    return ScheduleReminder(title, text, moment, minutesBefore) != 0;
+}
+
+bool ReminderService::WithdrawReminder(std::uint32_t handle) { return CeClearUserNotification(handle); }
+
+std::uint32_t ReminderService::ScheduleReminder(const std::u16string& title, const std::u16string& text,
+                                                const DateTime& moment, std::int32_t minutesBefore) {
     DateTimeParts parts;
     if (!moment.Minus(0, 0, minutesBefore, 0).GetParts(parts))
-        return true;  // no calendar time to schedule at; the answer is not examined anyway
+        return 0;  // no calendar time to schedule at
     // Cut as the platform's 260-unit buffers would, so that the search finds it again.
     const std::u16string cutTitle = CutNotificationText(title);
     const std::u16string cutText = CutNotificationText(text);
@@ -80,8 +87,7 @@ bool ReminderService::SetReminder(const std::u16string& title, const std::u16str
     notification.ActionFlags = kActionFlags;
     notification.pwszDialogTitle = cutTitle.c_str();
     notification.pwszDialogText = cutText.c_str();
-    CeSetUserNotification(0, kApplicationName, ToSystemTime(parts), notification);
-    return true;
+    return CeSetUserNotification(0, kApplicationName, ToSystemTime(parts), notification);
 }
 
 std::uint32_t ReminderService::FindPendingReminder(const std::u16string& title, const std::u16string& text) {

@@ -23,10 +23,16 @@ public:
     static constexpr std::uint32_t kActionFlags = 7;
 
     // Schedules a reminder at the moment minus the minutes before (the date rolls back across
-    // midnight, month and year). A moment in the past is scheduled all the same. Always true:
-    // the platform's answer is not examined.
+    // midnight, month and year). A moment in the past is scheduled all the same. True when the
+    // platform took it; false when it refused (a store it cannot write, a moment it cannot
+    // hold), and then no reminder exists.
     static bool SetReminder(const std::u16string& title, const std::u16string& text,
                             const handheld::DateTime& moment, std::int32_t minutesBefore);
+    // The same, returning the new notification's handle, or 0 when it was refused.
+    static std::uint32_t ScheduleReminder(const std::u16string& title, const std::u16string& text,
+                                          const handheld::DateTime& moment, std::int32_t minutesBefore);
+    // Withdraws the notification with this handle; false when the platform refused.
+    static bool WithdrawReminder(std::uint32_t handle);
 
     // The handle of the first not-yet-fired notification with this title and text, or 0.
     static std::uint32_t FindPendingReminder(const std::u16string& title, const std::u16string& text);

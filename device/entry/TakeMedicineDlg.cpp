@@ -3,10 +3,10 @@
 #include <string>
 
 #include "device/entry/EntryValues.h"
-#include "device/entry/LeadTimes.h"
-#include "device/entry/ReminderService.h"
+#include "device/entry/ReminderSwap.h"
 #include "device/resources/ResourceIds.h"
-#include "device/shell/VestaApp.h"
+#include "device/shell/base/SaveMessages.h"
+#include "device/store/RowEdit.h"
 #include "device/store/VestaDoc.h"
 #include "platform/core/Text.h"
 #include "platform/framework/base/MessageBox.h"
@@ -66,7 +66,7 @@ BOOL CTakeMedicineDlg::OnInitDialog() {
         UpdateData(TRUE);
         m_date = m_time = m_workingCopy.date;
         m_quantity = TextToDouble(m_workingCopy.quantity);
-        m_remind = m_workingCopy.remind;
+        m_remind = m_workingCopy.remind != 0 ? 1 : 0;  // any nonzero flag is a reminder
         // A lead time this dialog does not offer leaves the list without a selection.
         m_leadIndex = m_workingCopy.before;
         UpdateData(FALSE);
@@ -99,22 +99,6 @@ TTakeMedicine CTakeMedicineDlg::BuildIntake() const {
     return intake;
 }
 
-bool CTakeMedicineDlg::StoreIntake(const TTakeMedicine& intake) {
-    CVestaDoc& doc = TheDocument();
-    auto& intakes = doc.m_takeMedicines;
-    if (m_editMode)
-        intakes.GetAt(m_editedIndex) = intake;
-    else
-        intakes.Append(intake);
-    if (doc.SaveTakeMedicines())
-        return true;
-    if (m_editMode)
-        intakes.GetAt(m_editedIndex) = m_workingCopy;
-    else
-        intakes.RemoveAt(intakes.GetCount() - 1);
-    return false;
-}
-
 void CTakeMedicineDlg::OnOK() {
     if (!UpdateData(TRUE))
         return;
@@ -124,19 +108,11 @@ void CTakeMedicineDlg::OnOK() {
     }
 
     const TTakeMedicine intake = BuildIntake();
-    if (!StoreIntake(intake))
+    // The reminder of the intake as it was names its former medication; it is withdrawn only
+    // once the change stands, after the new one was scheduled (ReminderSwap.h).
+    CVestaDoc& doc = TheDocument();
+    ReminderSwap reminder(m_editMode ? &m_workingCopy : nullptr, intake);
+    if (!TellSaveOutcome(PutRow(doc, doc.m_takeMedicines, m_editMode ? m_editedIndex : kNewRow, intake, &reminder)))
         return;  // table, file and reminders are as they were; the user may retry or cancel
-
-    // The reminder of the intake as it was names its former medication. It is withdrawn only
-    // now that the change stands, so that a failed write leaves it pending. A new intake's
-    // empty working copy names no medication and matches nothing.
-    TTakeMedicine former = m_workingCopy;
-    ReminderService::ClearRecordReminder(former);
-    if (intake.remind) {
-        std::u16string text;
-        intake.GetReminderText(text);
-        ReminderService::SetReminder(intake.GetReminderTitle(), text, intake.date,
-                                     LeadTimeMinutes(intake.before));
-    }
     EndDialog(IDOK);
 }

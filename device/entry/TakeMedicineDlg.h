@@ -34,11 +34,8 @@ private:
     // value does not pass its check.
     void ShowMeasure();
     TTakeMedicine BuildIntake() const;
-    // Changes the table (a new last row, or the edited row in place) and writes it; undoes
-    // the change when the write fails.
-    bool StoreIntake(const TTakeMedicine& intake);
 
-    TTakeMedicine m_workingCopy;  // the edited row as it was: the undo copy
+    TTakeMedicine m_workingCopy;  // the edited row as it was
 
     CStyledButton m_saveButton;
     CStyledButton m_cancelButton;

@@ -1,12 +1,10 @@
 #include "device/entry/VisitDoctorDlg.h"
 
-#include <algorithm>
-
 #include "device/entry/EntryValues.h"
-#include "device/entry/LeadTimes.h"
-#include "device/entry/ReminderService.h"
+#include "device/entry/ReminderSwap.h"
 #include "device/resources/ResourceIds.h"
-#include "device/shell/VestaApp.h"
+#include "device/shell/base/SaveMessages.h"
+#include "device/store/RowEdit.h"
 #include "device/store/VestaDoc.h"
 #include "platform/framework/base/MessageBox.h"
 
@@ -47,7 +45,7 @@ BOOL CVisitDoctorDlg::OnInitDialog() {
         m_workingCopy = TheDocument().m_visitDoctors.GetAt(m_editedIndex);
         m_date = m_time = m_workingCopy.date;
         m_notes = m_workingCopy.notes;
-        m_remind = m_workingCopy.remind;
+        m_remind = m_workingCopy.remind != 0 ? 1 : 0;  // any nonzero flag is a reminder
         m_leadIndex = m_workingCopy.before;
         UpdateData(FALSE);
         // The stored name may differ in case from the doctor's row, or name nobody any more:
@@ -68,22 +66,6 @@ TVisitDoctor CVisitDoctorDlg::BuildVisit() const {
     return visit;
 }
 
-bool CVisitDoctorDlg::StoreVisit(const TVisitDoctor& visit) {
-    CVestaDoc& doc = TheDocument();
-    auto& visits = doc.m_visitDoctors;
-    if (m_editMode)
-        visits.GetAt(m_editedIndex) = visit;
-    else
-        visits.Append(visit);
-    if (doc.SaveVisitDoctors())
-        return true;
-    if (m_editMode)
-        visits.GetAt(m_editedIndex) = m_workingCopy;
-    else
-        visits.RemoveAt(visits.GetCount() - 1);
-    return false;
-}
-
 void CVisitDoctorDlg::OnOK() {
     if (!UpdateData(TRUE))
         return;
@@ -93,26 +75,14 @@ void CVisitDoctorDlg::OnOK() {
     }
 
     TVisitDoctor visit = BuildVisit();
-    // Saving the same visit again must not leave two reminders for it.
-    ReminderService::ClearRecordReminder(visit);
     visit.remind = m_remind;
     visit.before = m_leadIndex;
 
-    if (!StoreVisit(visit))
-        return;  // the document wrote nothing; the user may retry or cancel
-
-    // A changed moment or doctor changes the reminder's text, so the search above missed the
-    // reminder of the visit as it was: withdraw that one too, now that the change stands.
-    // The working copy stays untouched; it was the undo copy.
-    if (m_editMode && m_workingCopy.remind != 0) {
-        TVisitDoctor former = m_workingCopy;
-        ReminderService::ClearRecordReminder(former);
-    }
-    if (m_remind) {
-        std::u16string text;
-        visit.GetReminderText(text);
-        ReminderService::SetReminder(visit.GetReminderTitle(), text, visit.date,
-                                     std::max(0, LeadTimeMinutes(m_leadIndex)));
-    }
+    // The new reminder is scheduled before the table is written and the former one withdrawn
+    // after, so that neither a failed write nor a crash loses the reminder (ReminderSwap.h).
+    CVestaDoc& doc = TheDocument();
+    ReminderSwap reminder(m_editMode ? &m_workingCopy : nullptr, visit);
+    if (!TellSaveOutcome(PutRow(doc, doc.m_visitDoctors, m_editMode ? m_editedIndex : kNewRow, visit, &reminder)))
+        return;  // nothing changed; the user may retry or cancel
     EndDialog(IDOK);
 }

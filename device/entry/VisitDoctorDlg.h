@@ -29,11 +29,8 @@ protected:
 
 private:
     TVisitDoctor BuildVisit() const;
-    // Changes the table (a new last row, or the edited row in place) and writes it; undoes
-    // the change when the write fails.
-    bool StoreVisit(const TVisitDoctor& visit);
 
-    TVisitDoctor m_workingCopy;  // the edited row as it was: the undo copy
+    TVisitDoctor m_workingCopy;  // the edited row as it was
 
     CStyledButton m_saveButton;
     CStyledButton m_cancelButton;

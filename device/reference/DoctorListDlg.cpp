@@ -2,7 +2,6 @@
 
 #include "device/reference/ModifyDoctorDlg.h"
 #include "device/resources/ResourceIds.h"
-#include "device/shell/VestaApp.h"
 #include "device/store/VestaDoc.h"
 #include "platform/framework/base/MessageBox.h"
 

@@ -1,9 +1,8 @@
 #include "device/reference/MeasureListDlg.h"
 
-#include <algorithm>
-
 #include "device/resources/ResourceIds.h"
-#include "device/shell/VestaApp.h"
+#include "device/shell/base/SaveMessages.h"
+#include "device/store/RowEdit.h"
 #include "device/store/VestaDoc.h"
 
 using namespace handheld;
@@ -59,9 +58,7 @@ void CMeasureListDlg::OnSave() {
         TMeasure measure;
         measure.name = m_newMeasure;
         CVestaDoc& doc = TheDocument();
-        doc.m_measures.Append(measure);
-        if (!doc.SaveMeasures())
-            doc.m_measures.RemoveAt(doc.m_measures.GetCount() - 1);
+        TellSaveOutcome(PutRow(doc, doc.m_measures, kNewRow, measure));
         FillList();
     }
     ShowEntryGroup(false);
@@ -75,13 +72,6 @@ void CMeasureListDlg::OnDelete() {
     if (selected == LB_ERR)
         return;
     CVestaDoc& doc = TheDocument();
-    auto& measures = doc.m_measures;
-    const int row = static_cast<int>(m_list.GetItemData(selected));
-    const TMeasure removed = measures.GetAt(row);
-    measures.RemoveAt(row);
-    if (!doc.SaveMeasures()) {
-        measures.Append(removed);
-        std::rotate(measures.begin() + row, measures.end() - 1, measures.end());
-    }
+    TellSaveOutcome(RemoveRow(doc, doc.m_measures, static_cast<int>(m_list.GetItemData(selected))));
     FillList();
 }

@@ -1,7 +1,8 @@
 #include "device/reference/ModifyDoctorDlg.h"
 
 #include "device/resources/ResourceIds.h"
-#include "device/shell/VestaApp.h"
+#include "device/shell/base/SaveMessages.h"
+#include "device/store/RowEdit.h"
 #include "device/store/VestaDoc.h"
 #include "platform/framework/base/MessageBox.h"
 
@@ -56,22 +57,6 @@ TDoctor CModifyDoctorDlg::BuildDoctor() const {
     return doctor;
 }
 
-bool CModifyDoctorDlg::StoreDoctor(const TDoctor& doctor) {
-    CVestaDoc& doc = TheDocument();
-    auto& doctors = doc.m_doctors;
-    if (m_editMode)
-        doctors.GetAt(m_editedIndex) = doctor;
-    else
-        doctors.Append(doctor);
-    if (doc.SaveDoctors())
-        return true;
-    if (m_editMode)
-        doctors.GetAt(m_editedIndex) = m_workingCopy;
-    else
-        doctors.RemoveAt(doctors.GetCount() - 1);
-    return false;
-}
-
 void CModifyDoctorDlg::OnOK() {
     if (!UpdateData(TRUE))
         return;
@@ -80,7 +65,8 @@ void CModifyDoctorDlg::OnOK() {
         AfxMessageBox(IDS_ENTER_DOCTOR_NAME, MB_OK | MB_ICONSTOP);
         return;
     }
-    if (StoreDoctor(BuildDoctor()))
+    CVestaDoc& doc = TheDocument();
+    if (TellSaveOutcome(PutRow(doc, doc.m_doctors, m_editMode ? m_editedIndex : kNewRow, BuildDoctor())))
         EndDialog(IDOK);
     // Otherwise nothing was written: the dialog stays open to retry or cancel.
 }

@@ -25,11 +25,8 @@ protected:
 
 private:
     TDoctor BuildDoctor() const;
-    // Changes the table (a new last row, or the edited row in place) and writes it; undoes
-    // the change when the write fails.
-    bool StoreDoctor(const TDoctor& doctor);
 
-    TDoctor m_workingCopy;  // the edited row as it was: the undo copy
+    TDoctor m_workingCopy;  // the edited row as it was
 
     CStyledButton m_cancelButton;
     handheld::CComboBox m_typeCombo;

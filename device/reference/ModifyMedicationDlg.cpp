@@ -1,7 +1,8 @@
 #include "device/reference/ModifyMedicationDlg.h"
 
 #include "device/resources/ResourceIds.h"
-#include "device/shell/VestaApp.h"
+#include "device/shell/base/SaveMessages.h"
+#include "device/store/RowEdit.h"
 #include "device/store/VestaDoc.h"
 #include "platform/framework/base/MessageBox.h"
 
@@ -50,22 +51,6 @@ TMedicine CModifyMedicationDlg::BuildMedicine() const {
     return medicine;
 }
 
-bool CModifyMedicationDlg::StoreMedicine(const TMedicine& medicine) {
-    CVestaDoc& doc = TheDocument();
-    auto& medicines = doc.m_medicines;
-    if (m_editMode)
-        medicines.GetAt(m_editedIndex) = medicine;
-    else
-        medicines.Append(medicine);
-    if (doc.SaveMedicines())
-        return true;
-    if (m_editMode)
-        medicines.GetAt(m_editedIndex) = m_workingCopy;
-    else
-        medicines.RemoveAt(medicines.GetCount() - 1);
-    return false;
-}
-
 void CModifyMedicationDlg::OnOK() {
     if (!UpdateData(TRUE))
         return;
@@ -74,7 +59,8 @@ void CModifyMedicationDlg::OnOK() {
         AfxMessageBox(IDS_SPECIFY_MEDICATION_NAME, MB_OK | MB_ICONSTOP);
         return;
     }
-    if (StoreMedicine(BuildMedicine()))
+    CVestaDoc& doc = TheDocument();
+    if (TellSaveOutcome(PutRow(doc, doc.m_medicines, m_editMode ? m_editedIndex : kNewRow, BuildMedicine())))
         EndDialog(IDOK);
     // Otherwise nothing was written: the dialog stays open to retry or cancel.
 }

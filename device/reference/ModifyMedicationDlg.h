@@ -25,11 +25,8 @@ protected:
 
 private:
     TMedicine BuildMedicine() const;
-    // Changes the table (a new last row, or the edited row in place) and writes it; undoes
-    // the change when the write fails.
-    bool StoreMedicine(const TMedicine& medicine);
 
-    TMedicine m_workingCopy;  // the edited row as it was: the undo copy
+    TMedicine m_workingCopy;  // the edited row as it was
 
     CStyledButton m_saveButton;
     CStyledButton m_cancelButton;

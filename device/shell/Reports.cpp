@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "device/entry/ReminderService.h"
+#include "device/store/RowEdit.h"
 #include "device/store/VestaDoc.h"
 #include "platform/core/Text.h"
 
@@ -43,20 +44,6 @@ template <class T, class Key> std::vector<Key> KeysOf(const CRecordTable<T>& tab
     for (const T& row : table)
         keys.push_back(key(row));
     return keys;
-}
-
-template <class T> bool DeleteRow(CVestaDoc& doc, CRecordTable<T>& table, bool (CVestaDoc::*save)(), int position,
-                                  T& removed) {
-    if (position < 0 || position >= table.GetCount())
-        return true;  // nothing there to delete
-    removed = table.GetAt(position);
-    table.RemoveAt(position);
-    if ((doc.*save)())
-        return true;
-    // Undo: the row goes back to its place, so that memory matches the file that was kept.
-    table.Append(removed);
-    std::rotate(table.begin() + position, table.end() - 1, table.end());
-    return false;
 }
 
 }  // namespace
@@ -198,31 +185,22 @@ std::vector<std::uintptr_t> ReportSortKeys::SortedPositions(bool ascending) cons
     return positions;
 }
 
-bool DeleteReportRow(CVestaDoc& doc, int mode, int position) {
+SaveResult DeleteReportRow(CVestaDoc& doc, int mode, int position) {
     switch (mode) {
-    case kBloodPressureReport: {
-        TBloodPressure removed;
-        return DeleteRow(doc, doc.m_bloodPressures, &CVestaDoc::SaveBloodPressures, position, removed);
-    }
-    case kTemperatureReport: {
-        TCheckTemperature removed;
-        return DeleteRow(doc, doc.m_checkTemperatures, &CVestaDoc::SaveCheckTemperatures, position, removed);
-    }
+    case kBloodPressureReport: return RemoveRow(doc, doc.m_bloodPressures, position);
+    case kTemperatureReport: return RemoveRow(doc, doc.m_checkTemperatures, position);
     case kAppointmentReport: {
         TVisitDoctor removed;
-        if (!DeleteRow(doc, doc.m_visitDoctors, &CVestaDoc::SaveVisitDoctors, position, removed))
-            return false;
-        if (removed.remind != 0)
+        const SaveResult result = RemoveRow(doc, doc.m_visitDoctors, position, &removed);
+        if (result.Saved() && removed.remind != 0)
             ReminderService::ClearRecordReminder(removed);
-        return true;
+        return result;
     }
-    case kMedicationReport: {
+    case kMedicationReport:
         // An intake's reminder text names only the medication and is shared by every intake of
         // it, so withdrawing it here could silence another intake's reminder: it stays.
-        TTakeMedicine removed;
-        return DeleteRow(doc, doc.m_takeMedicines, &CVestaDoc::SaveTakeMedicines, position, removed);
-    }
+        return RemoveRow(doc, doc.m_takeMedicines, position);
     default:
-        return true;
+        return {};
     }
 }

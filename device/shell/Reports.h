@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "device/store/SaveResult.h"
+
 class CVestaDoc;
 class TCheckTemperature;
 
@@ -61,6 +63,6 @@ private:
 };
 
 // Removes the row at `position` of the report's table and writes the table at once. When
-// the write fails, the row goes back where it was and false is returned. A deleted visit's
+// the write fails, the row goes back where it was; the result says what happened. A deleted visit's
 // pending reminder is withdrawn: nobody should be reminded of a visit that is gone.
-bool DeleteReportRow(CVestaDoc& doc, int mode, int position);
+SaveResult DeleteReportRow(CVestaDoc& doc, int mode, int position);

@@ -1,5 +1,6 @@
 #include "device/shell/VestaApp.h"
 
+#include "device/entry/ReminderRecovery.h"
 #include "device/entry/ReminderService.h"
 #include "device/resources/ResourceIds.h"
 #include "device/resources/VestaResources.h"
@@ -34,7 +35,10 @@ BOOL CVestaApp::InitInstance() {
     LoadStdProfileSettings(0);
 
     // Reading the visits and intakes asks whether each row's reminder is still pending.
+    // Before that check, reminders a recreated notification store lost are scheduled again;
+    // after it, reminders no row holds any more are withdrawn.
     ReminderService::InstallLoadCheck();
+    InstallReminderRecovery();
     // Moments saved as text are read later with every locale the program ran under.
     RememberUserLocale();
 

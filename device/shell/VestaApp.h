@@ -26,5 +26,3 @@ private:
 
 // The global application object.
 inline CVestaApp& VestaApp() { return *static_cast<CVestaApp*>(handheld::AfxGetApp()); }
-// The one document, as every dialog and frame command reaches it.
-inline CVestaDoc& TheDocument() { return *VestaApp().GetDocument(); }

@@ -6,7 +6,7 @@
 #include "device/entry/VisitDoctorDlg.h"
 #include "device/resources/ResourceIds.h"
 #include "device/shell/MainFrm.h"
-#include "device/store/TableFile.h"
+#include "device/shell/base/SaveMessages.h"
 #include "device/store/VestaDoc.h"
 #include "platform/framework/base/MessageBox.h"
 #include "platform/framework/qt/Dc.h"
@@ -208,11 +208,10 @@ void CVestaView::OnDelete() {
         return;
     if (!IsReport(reportMode))
         return;
-    const bool deleted = DeleteReportRow(*GetDocument(), reportMode, position);
+    const SaveResult result = DeleteReportRow(*GetDocument(), reportMode, position);
     BuildReport(reportMode);
-    // The row is back in the table and on the list; say so unless the document already did.
-    if (!deleted && !LastWriteFailureWasReported())
-        AfxMessageBox(kDataCannotBeSaved, MB_OK | MB_ICONSTOP);
+    // After a failed write the row is back in the table and on the list.
+    TellSaveOutcome(result);
 }
 
 void CVestaView::OnSwitchedOffFeature() {}

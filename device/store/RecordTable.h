@@ -37,6 +37,15 @@ public:
         rows_.push_back(std::move(row));
     }
 
+    // Puts a copy of the record (with `id` 0) at index i; row i and every later row move up
+    // by one index. Undoes a RemoveAt(i).
+    void Insert(int i, const T& record) {
+        assert(i >= 0 && i <= GetCount());
+        T row;
+        row = record;
+        rows_.insert(rows_.begin() + i, std::move(row));
+    }
+
     // Destroys row i; every later row moves down by one index.
     void RemoveAt(int i) {
         assert(i >= 0 && i < GetCount());

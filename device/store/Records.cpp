@@ -1,6 +1,5 @@
 #include "device/store/Records.h"
 
-#include "device/store/ReminderCheck.h"
 #include "platform/framework/base/Archive.h"
 
 namespace {
@@ -29,12 +28,9 @@ void TTakeMedicine::GetReminderText(std::u16string& out) const {
 
 std::u16string TTakeMedicine::GetReminderTitle() const { return u"Take Medication"; }
 
-void TTakeMedicine::Serialize(handheld::CArchive& archive) {
-    SerializeFields(*this, archive);
-    // An intake keeps the lead time it read, even one its dialog does not offer.
-    if (archive.IsLoading() && !archive.Failed())
-        ApplyPendingReminderCheck(*this, remind);
-}
+// An intake keeps the lead time it read, even one its dialog does not offer. Whether its
+// reminder is still pending is asked once the whole document is loaded (ReminderCheck.h).
+void TTakeMedicine::Serialize(handheld::CArchive& archive) { SerializeFields(*this, archive); }
 
 void TVisitDoctor::GetReminderText(std::u16string& out) const {
     out = u"Visit doctor " + doctor + u"\nat " + date.Format() + u".";
@@ -47,6 +43,5 @@ void TVisitDoctor::Serialize(handheld::CArchive& archive) {
     if (archive.IsLoading() && !archive.Failed()) {
         if (before < 0 || before > 7)
             before = 0;
-        ApplyPendingReminderCheck(*this, remind);
     }
 }

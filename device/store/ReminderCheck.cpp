@@ -4,10 +4,12 @@
 
 namespace {
 PendingReminderCheck* g_check = nullptr;
+LoadReminderSteps* g_steps = nullptr;
 }
 
 void SetPendingReminderCheck(PendingReminderCheck* check) { g_check = check; }
 PendingReminderCheck* GetPendingReminderCheck() { return g_check; }
+void SetLoadReminderSteps(LoadReminderSteps* steps) { g_steps = steps; }
 
 void ApplyPendingReminderCheck(const TRecord& record, std::int32_t& remind) {
     // A row without a reminder would only be set to 0 again; skip the search for it.
@@ -17,6 +19,21 @@ void ApplyPendingReminderCheck(const TRecord& record, std::int32_t& remind) {
     record.GetReminderText(text);
     if (!g_check->IsPending(record.GetReminderTitle(), text))
         remind = 0;
+}
+
+void RunLoadReminderCheck(CRecordTable<TVisitDoctor>& visits, CRecordTable<TTakeMedicine>& intakes,
+                          bool tablesSteady) {
+    if (g_steps)
+        g_steps->BeforeCheck(visits, intakes, tablesSteady);
+    {
+        ReminderCheckLoad bracket;
+        for (TTakeMedicine& intake : intakes)
+            ApplyPendingReminderCheck(intake, intake.remind);
+        for (TVisitDoctor& visit : visits)
+            ApplyPendingReminderCheck(visit, visit.remind);
+    }
+    if (g_steps)
+        g_steps->AfterCheck(visits, intakes, tablesSteady);
 }
 
 ReminderCheckLoad::ReminderCheckLoad() : check_(g_check) {

@@ -1,21 +1,25 @@
 #pragma once
-// Where reading a visit or an intake asks whether its reminder is still pending.
+// Where a document load asks whether each visit's and intake's reminder is still pending.
 //
 // The reminder service lives above the record store, so it installs itself here at start-up.
 // Without an installed check (tools, tests of the store alone) a record keeps the `remind`
-// flag its file holds.
+// flag its file holds. The check runs over the loaded tables once every table has been read.
 
 #include <cstdint>
 #include <string>
 
+#include "device/store/RecordTable.h"
+
 class TRecord;
+class TTakeMedicine;
+class TVisitDoctor;
 
 class PendingReminderCheck {
 public:
     virtual ~PendingReminderCheck() = default;
     virtual bool IsPending(const std::u16string& title, const std::u16string& text) = 0;
-    // A document load brackets its reads with these, so that the check can answer every row
-    // of one load from one look at the platform's notifications.
+    // A document load brackets its questions with these, so that the check can answer every
+    // row of one load from one look at the platform's notifications.
     virtual void BeginLoad() {}
     virtual void EndLoad() {}
 };
@@ -23,9 +27,30 @@ public:
 void SetPendingReminderCheck(PendingReminderCheck* check);
 PendingReminderCheck* GetPendingReminderCheck();
 
-// The last step of reading a record with a reminder: `remind` becomes 0 when the reminder
-// that the record's title and text name is no longer pending.
+// What the reminder service does around the check at each load: before it, schedule again
+// the reminders a recreated notification store lost (so that the check does not clear their
+// flags); after it, withdraw reminders that no row holds any more (left by a crash between
+// scheduling and writing). `tablesSteady` is true when the load held the device's table lock
+// from reading the tables until now, so that no other writer can be halfway through a change.
+class LoadReminderSteps {
+public:
+    virtual ~LoadReminderSteps() = default;
+    virtual void BeforeCheck(const CRecordTable<TVisitDoctor>& visits, const CRecordTable<TTakeMedicine>& intakes,
+                             bool tablesSteady) = 0;
+    virtual void AfterCheck(const CRecordTable<TVisitDoctor>& visits, const CRecordTable<TTakeMedicine>& intakes,
+                            bool tablesSteady) = 0;
+};
+
+void SetLoadReminderSteps(LoadReminderSteps* steps);
+
+// `remind` becomes 0 when the reminder that the record's title and text name is no longer
+// pending.
 void ApplyPendingReminderCheck(const TRecord& record, std::int32_t& remind);
+
+// The load's reminder work over its two tables with reminders: the steps before, the check
+// of every row with a reminder, the steps after.
+void RunLoadReminderCheck(CRecordTable<TVisitDoctor>& visits, CRecordTable<TTakeMedicine>& intakes,
+                          bool tablesSteady = false);
 
 // Keeps one load's bracket open for its lifetime.
 class ReminderCheckLoad {

@@ -1,12 +1,6 @@
 #include "device/store/TableFile.h"
 
-#include "platform/framework/base/MessageBox.h"
-
-namespace {
-bool g_lastFailureReported = false;
-}
-
-bool LastWriteFailureWasReported() { return g_lastFailureReported; }
+#include "platform/core/DeviceLock.h"
 
 std::u16string GetDataFilePath(std::u16string_view fileName) {
     std::u16string path = handheld::GetModuleFileName();
@@ -19,12 +13,21 @@ std::u16string GetDataFilePath(std::u16string_view fileName) {
 bool WriteTableFile(std::uint32_t kind, std::u16string_view path, int count,
                     const std::function<void(handheld::CArchive&)>& writeRows) {
     using namespace handheld;
-    g_lastFailureReported = false;
+    // Every writer of this device's tables goes through the one temporary file: only the
+    // holder of the device's table lock may write it and rename it over a table.
+    DeviceLock lock(kTablesLockName);
+    if (!lock.Held())
+        return false;
+    // A folder, FIFO or link where the table should be is not written over.
+    if (!IsRegularFileOrMissing(path))
+        return false;
     DeleteFile(kTemporaryTablePath);  // a leftover from an earlier failure; may not exist
 
     DeviceFile file;
     if (!file.CreateForWriting(kTemporaryTablePath))
         return false;
+    FileIdentity writtenIdentity;
+    const bool identified = file.Identity(writtenIdentity);
 
     bool written;
     {
@@ -35,14 +38,18 @@ bool WriteTableFile(std::uint32_t kind, std::u16string_view path, int count,
     }
     written = written && file.Sync();
     written = file.Close() && written;
+    // The file at the temporary path must still be the one written here: a writer that does
+    // not take the lock (an older program) may have replaced it meanwhile, and renaming its
+    // file would put another table's rows under this table's name.
+    FileIdentity current;
+    if (written && (!identified || !IdentityAt(kTemporaryTablePath, current) || !(current == writtenIdentity)))
+        return false;
     if (!written) {
         DeleteFile(kTemporaryTablePath);
         return false;
     }
 
     if (!ReplaceFile(kTemporaryTablePath, path)) {
-        AfxMessageBox(kDataCannotBeSaved, MB_OK | MB_ICONSTOP);
-        g_lastFailureReported = true;
         DeleteFile(kTemporaryTablePath);
         return false;
     }

@@ -21,22 +21,28 @@ std::u16string GetDataFilePath(std::u16string_view fileName);
 // The temporary file every table write goes through.
 inline constexpr const char16_t* kTemporaryTablePath = u"\\tmp.dat";
 
-// What the user is told when a table could not be saved.
-inline constexpr const char16_t* kDataCannotBeSaved = u"Data cannot be saved.";
-
-// Reads the file at path into the table, appending after the rows it holds. A missing file or
-// one headed by another kind leaves the table as it was. A file that ends early, or whose
-// count or a text length claims more bytes than remain, keeps the records read so far.
-// Returns the number of records appended.
-template <class T> int ReadTable(std::u16string_view path, CRecordTable<T>& table) {
+// Reads the file at path into the table, appending after the rows it holds. A missing file, or
+// anything but a regular file in its place, leaves the table as it was, and so does one
+// headed by another kind. A file that ends early, or whose count or a text length claims more
+// bytes than remain, keeps the records read so far. Returns the number of records appended.
+//
+// `damaged`, when given, becomes true when the file exists but was not read whole: another
+// kind, cut short, fewer records than it counts, or bytes after the last counted record.
+template <class T> int ReadTable(std::u16string_view path, CRecordTable<T>& table, bool* damaged = nullptr) {
+    if (damaged)
+        *damaged = false;
     handheld::DeviceFile file;
     if (!file.OpenForReading(path))
         return 0;
+    const bool empty = file.Size() == 0;
     handheld::CArchive archive(file, handheld::CArchive::load);
     std::uint32_t kind = 0, count = 0;
     archive >> kind;
-    if (archive.Failed() || kind != T::kKind)
+    if (archive.Failed() || kind != T::kKind) {
+        if (damaged)
+            *damaged = !empty;
         return 0;
+    }
     archive >> count;
     int appended = 0;
     for (std::uint32_t i = 0; i < count && !archive.Failed(); ++i) {
@@ -47,19 +53,18 @@ template <class T> int ReadTable(std::u16string_view path, CRecordTable<T>& tabl
         table.Append(std::move(record));
         ++appended;
     }
+    if (damaged)
+        *damaged = archive.Failed() || !archive.AtEnd();
     return appended;
 }
 
 // Writes the whole table: the rows go to the temporary file, which is flushed, synced and
-// renamed over the table file. Returns false when any step failed; the table file then keeps
-// its former contents and no temporary file is left. When the final replace fails the user
-// is told "Data cannot be saved.".
+// renamed over the table file, all under the device's table lock. Returns false when any
+// step failed (the lock not had in time, the temporary file not written, the replace
+// refused); the table file then keeps its former contents and no temporary file of this
+// write is left. Nothing is shown here: callers turn the result into what the person sees.
 bool WriteTableFile(std::uint32_t kind, std::u16string_view path, int count,
                     const std::function<void(handheld::CArchive&)>& writeRows);
-
-// Whether the last write that failed has already told the user so (a failed final replace
-// does; a temporary file that could not be written does not).
-bool LastWriteFailureWasReported();
 
 template <class T> bool WriteTable(std::u16string_view path, CRecordTable<T>& table) {
     return WriteTableFile(T::kKind, path, table.GetCount(), [&](handheld::CArchive& archive) {

@@ -3,15 +3,16 @@
 // created, and writes one table's file after each change to it. It never writes anything on
 // its own, keeps no modified state and is never saved through the framework's file commands.
 //
-// Change protocol for every caller: keep a working copy of a row before changing it in
-// place; change the table (assign to a row, or Append); call the table's Save operation; if
-// it returns false, undo: restore the row from the working copy, or remove the last row.
+// Callers change rows through device/store/RowEdit.h (PutRow, RemoveRow), which changes the
+// table, writes it, puts memory back when the write fails, and returns what happened.
 
+#include <bitset>
 #include <string>
 #include <string_view>
 
 #include "device/store/RecordTable.h"
 #include "device/store/Records.h"
+#include "device/store/SaveResult.h"
 #include "platform/framework/base/Document.h"
 
 class CVestaDoc : public handheld::CDocument {
@@ -27,6 +28,10 @@ public:
 
     static std::u16string GetDataFilePath(std::u16string_view fileName);
 
+    // Writes one table's file. A table that was read damaged is first kept as it was beside
+    // it (see SaveResult::damagedCopy); when that copy cannot be made, nothing is written.
+    template <class T> SaveResult Write(CRecordTable<T>& table);
+
     bool SaveMeasures();
     bool SaveMedicines();
     bool SaveBloodPressures();
@@ -34,6 +39,9 @@ public:
     bool SaveDoctors();
     bool SaveTakeMedicines();
     bool SaveVisitDoctors();
+
+    // Whether the table of this kind was read damaged and has not been saved since.
+    bool WasReadDamaged(std::uint32_t kind) const { return kind < m_readDamaged.size() && m_readDamaged[kind]; }
 
     CRecordTable<TDoctorType> m_doctorTypes;
     CRecordTable<TMeasure> m_measures;
@@ -44,4 +52,15 @@ public:
     CRecordTable<TDoctor> m_doctors;
     CRecordTable<TTakeMedicine> m_takeMedicines;
     CRecordTable<TVisitDoctor> m_visitDoctors;
+
+private:
+    template <class T> void Load(CRecordTable<T>& table);
+
+    std::bitset<10> m_readDamaged;  // by table kind
 };
+
+// The one document, as every dialog, view and frame command reaches it: the document most
+// recently constructed and still alive. Only valid while a document exists.
+CVestaDoc& TheDocument();
+// The same, or null when there is none.
+CVestaDoc* CurrentDocument();

@@ -101,16 +101,56 @@ DeviceFile& DeviceFile::operator=(DeviceFile&& other) noexcept {
     return *this;
 }
 
+// Opening never waits (a FIFO without a writer would block a plain open), and only a regular
+// file counts as opened: a FIFO, socket, device or folder in a file's place is refused.
+static int OpenRegular(const std::filesystem::path& path, int flags, mode_t mode = 0) {
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 bool DeviceFile::OpenForReading(std::u16string_view devicePath) {
     Close();
-    fd_ = ::open(ToHostPath(devicePath).c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = OpenRegular(ToHostPath(devicePath), O_RDONLY);
     return fd_ >= 0;
 }
 
 bool DeviceFile::CreateForWriting(std::u16string_view devicePath) {
     Close();
-    fd_ = ::open(ToHostPath(devicePath).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A link in the file's place is not followed: the write would land elsewhere.
+    fd_ = OpenRegular(ToHostPath(devicePath), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
     return fd_ >= 0;
+}
+
+bool DeviceFile::Identity(FileIdentity& identity) const {
+    struct stat info {};
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0)
+        return false;
+    identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    return true;
+}
+
+bool IdentityAt(std::u16string_view devicePath, FileIdentity& identity) {
+    struct stat info {};
+    if (::lstat(ToHostPath(devicePath).c_str(), &info) != 0)
+        return false;
+    identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    return true;
+}
+
+bool IsRegularFileOrMissing(std::u16string_view devicePath) {
+    struct stat info {};
+    if (::lstat(ToHostPath(devicePath).c_str(), &info) != 0)
+        return errno == ENOENT;
+    return S_ISREG(info.st_mode);
 }
 
 long DeviceFile::Read(void* buffer, std::size_t size) {

@@ -30,6 +30,20 @@ void SetModuleFileNameForTesting(std::u16string devicePath);
 // Deletes a file; false when it could not be deleted (a missing file counts as a failure).
 bool DeleteFile(std::u16string_view devicePath);
 
+// Which file a path or an open file is: the same identity means the same file.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of what lies at the path, without following a link; false when nothing does.
+bool IdentityAt(std::u16string_view devicePath, FileIdentity& identity);
+
+// True when the path holds a regular file or nothing at all; false for a folder, FIFO,
+// socket, device or link in its place.
+bool IsRegularFileOrMissing(std::u16string_view devicePath);
+
 // A file opened on the device. Every operation reports failure by its result; the object
 // closes the descriptor when it is destroyed.
 class DeviceFile {
@@ -41,9 +55,13 @@ public:
     DeviceFile(DeviceFile&& other) noexcept;
     DeviceFile& operator=(DeviceFile&& other) noexcept;
 
+    // Opens a regular file; anything else in its place (FIFO, socket, device, folder) is
+    // refused at once, without waiting for a peer.
     bool OpenForReading(std::u16string_view devicePath);
-    // Creates or truncates the file, readable and writable by the owner only.
+    // Creates or truncates the file, readable and writable by the owner only. A link or
+    // anything but a regular file in its place is refused.
     bool CreateForWriting(std::u16string_view devicePath);
+    bool Identity(FileIdentity& identity) const;
     bool IsOpen() const { return fd_ >= 0; }
 
     // Reads up to size bytes; returns the number read, 0 at the end, -1 on error.

@@ -782,9 +782,12 @@ TEST_F(TakeMedicineDlgTest, ChangingTheMedicationWithdrawsTheFormerMedicationsRe
 }
 
 TEST_F(TakeMedicineDlgTest, SavingAnIntakeAgainLeavesOneReminder) {
+    // Before the intake: a reminder whose moment has passed is not set again unchanged.
+    setenv("HANDHELD_NOW", "2026-05-01T12:00:00", 1);
     const int index = StoreIntake(u"Aspirin", kEightOClock, u"1.00", 1, 2);
     ASSERT_EQ(Save([] {}, index), IDOK);
     ASSERT_EQ(Save([] { ui::SetText(IDC_QUANTITY, u"3"); }, index), IDOK);
+    unsetenv("HANDHELD_NOW");
     const auto pending = Pending();
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_EQ(pending[0].time, "2026-05-04T07:30:00");

@@ -189,14 +189,24 @@ TEST_F(TableFileTest, RemindFlagSurvivesOnlyWhileTheReminderIsPending) {
     std::u16string text;
     probe.GetReminderText(text);
 
-    auto none = Read<TVisitDoctor>(kVisits);
+    // The check runs over the loaded tables, as a document load runs it.
+    auto readAndCheck = [] {
+        auto visits = Read<TVisitDoctor>(kVisits);
+        CRecordTable<TTakeMedicine> intakes;
+        RunLoadReminderCheck(visits, intakes);
+        return visits;
+    };
+    EXPECT_EQ(Read<TVisitDoctor>(kVisits).GetAt(0).remind, 1) << "reading alone keeps the flag";
+    EXPECT_TRUE(reminders.asked.empty());
+
+    auto none = readAndCheck();
     EXPECT_EQ(none.GetAt(0).remind, 0) << "no reminder pending: the flag is cleared";
     EXPECT_EQ(none.GetAt(2).remind, 0);
     EXPECT_EQ(reminders.asked.size(), 2u) << "rows without a reminder are not looked up";
     EXPECT_EQ(reminders.asked.front(), u"Visit Doctor|" + text);
 
     reminders.pending.insert(u"Visit Doctor|" + text);
-    auto pending = Read<TVisitDoctor>(kVisits);
+    auto pending = readAndCheck();
     EXPECT_EQ(pending.GetAt(0).remind, 1);
     EXPECT_EQ(pending.GetAt(1).remind, 1);
     SetPendingReminderCheck(nullptr);
@@ -244,14 +254,8 @@ TEST_F(TableFileTest, EveryFailingStepLeavesTheOldFileAndReportsFailure) {
             EXPECT_EQ(ScratchDevice::ReadBytes(device.Table("Measures.dat")), before)
                 << "operation " << static_cast<int>(op) << " call " << n;
             EXPECT_FALSE(fs::exists(device.root / "tmp.dat"));
-            EXPECT_EQ(LastWriteFailureWasReported(), op == Operation::Rename);
-            if (op == Operation::Rename) {
-                ASSERT_EQ(recorder.messages.size(), 1u);
-                EXPECT_EQ(recorder.messages[0].first, u"Data cannot be saved.");
-                EXPECT_EQ(recorder.messages[0].second, handheld::MB_OK | handheld::MB_ICONSTOP);
-            } else {
-                EXPECT_TRUE(recorder.messages.empty());
-            }
+            // The store only reports; the shell tells the person.
+            EXPECT_TRUE(recorder.messages.empty());
             ASSERT_LT(n, 100);
         }
     }

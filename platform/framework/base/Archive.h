@@ -30,6 +30,8 @@ public:
     bool IsLoading() const { return mode_ == load; }
     bool IsStoring() const { return mode_ == store; }
     bool Failed() const { return failed_; }
+    // Loading: true when every byte of the file has been read.
+    bool AtEnd() const { return BytesLeft() == 0; }
 
     // Writes out what the buffer holds; false when the write failed.
     bool Flush();

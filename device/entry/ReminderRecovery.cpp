@@ -1,0 +1,213 @@
+#include "device/entry/ReminderRecovery.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "device/entry/LeadTimes.h"
+#include "device/entry/ReminderService.h"
+#include "device/store/ReminderCheck.h"
+#include "device/store/Records.h"
+#include "platform/notify/UserNotifications.h"
+
+using namespace handheld;
+
+namespace {
+
+using TitleAndText = std::pair<std::u16string, std::u16string>;
+
+struct PendingReminder {
+    HNOTIFICATION handle = 0;
+    TitleAndText titleAndText;
+    std::string time;  // "YYYY-MM-DDTHH:MM:SS"
+};
+
+std::string TimeText(int year, int month, int day, int hour, int minute, int second) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour, minute, second);
+    return text;
+}
+
+// The moment a row's reminder is set for, in the form above; empty when it has none.
+template <class T> std::string ReminderTime(const T& row) {
+    DateTimeParts parts;
+    if (!row.date.Minus(0, 0, std::max(0, LeadTimeMinutes(row.before)), 0).GetParts(parts))
+        return {};
+    return TimeText(parts.year, parts.month, parts.day, parts.hour, parts.minute, parts.second);
+}
+
+// This program's pending notifications, in the platform's order, from one look at the store.
+std::vector<PendingReminder> PendingReminders() {
+    std::vector<PendingReminder> pending;
+    NotificationSnapshot snapshot;
+    std::uint32_t count = 0;
+    CeGetUserNotificationHandles(nullptr, 0, &count);
+    if (count == 0)
+        return pending;
+    std::vector<HNOTIFICATION> handles(count);
+    if (!CeGetUserNotificationHandles(handles.data(), count, &count))
+        return pending;
+    for (HNOTIFICATION handle : handles) {
+        std::uint32_t size = 0;
+        CeGetUserNotification(handle, 0, &size, nullptr);
+        if (size == 0)
+            continue;
+        std::vector<std::uint64_t> block((size + 7) / 8, 0);
+        if (!CeGetUserNotification(handle, size, &size, reinterpret_cast<std::uint8_t*>(block.data())))
+            continue;
+        const auto* info = reinterpret_cast<const CE_NOTIFICATION_INFO_HEADER*>(block.data());
+        const CE_USER_NOTIFICATION* user = info->pceun;
+        if (info->dwStatus == CNS_SIGNALLED || !user || !user->pwszDialogTitle || !user->pwszDialogText ||
+            !info->pcent || !info->pcent->lpszApplication ||
+            std::u16string_view(info->pcent->lpszApplication) != ReminderService::kApplicationName)
+            continue;
+        const SYSTEMTIME& t = info->pcent->stStartTime;
+        pending.push_back({handle, {user->pwszDialogTitle, user->pwszDialogText},
+                           TimeText(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond)});
+    }
+    return pending;
+}
+
+// The title and text as the platform holds them.
+template <class T> TitleAndText StoredTitleAndText(const T& record) {
+    std::u16string text;
+    record.GetReminderText(text);
+    return {CutNotificationText(record.GetReminderTitle()), CutNotificationText(text)};
+}
+
+bool IsReminderTitle(const std::u16string& title) {
+    return title == TVisitDoctor().GetReminderTitle() || title == TTakeMedicine().GetReminderTitle();
+}
+
+// A visit reminder's text names the visit's moment in the locale's date-time text. Only a
+// text written in the form this locale writes can be compared with the rows: one written
+// before a change of locale is left alone rather than taken for an orphan.
+bool InThisLocalesForm(const std::u16string& text) {
+    const std::u16string prefix = u"Visit doctor ";
+    const auto at = text.rfind(u"\nat ");
+    if (text.rfind(prefix, 0) != 0 || at == std::u16string::npos || text.empty() || text.back() != u'.')
+        return true;  // an intake's text has no moment
+    const std::u16string moment = text.substr(at + 4, text.size() - at - 5);
+    DateTime parsed;
+    return parsed.Parse(moment) && parsed.Format() == moment;
+}
+
+class ReminderRecovery : public LoadReminderSteps {
+public:
+    void BeforeCheck(const CRecordTable<TVisitDoctor>& visits, const CRecordTable<TTakeMedicine>& intakes,
+                     bool) override {
+        if (!NotificationStoreNeedsRescheduling())
+            return;
+        // What is pending already (a rescheduling cut short by a crash) is not scheduled twice.
+        std::map<TitleAndText, int> pending;
+        for (const PendingReminder& reminder : PendingReminders())
+            ++pending[reminder.titleAndText];
+        bool allScheduled = true;
+        auto reschedule = [&](const auto& row) {
+            if (row.remind == 0)
+                return;
+            const std::int32_t minutes = std::max(0, LeadTimeMinutes(row.before));
+            if (row.date.Minus(0, 0, minutes, 0).days <= DateTime::Now().days)
+                return;  // its moment has passed: the reminder check clears its flag
+            const TitleAndText key = StoredTitleAndText(row);
+            if (auto found = pending.find(key); found != pending.end() && found->second > 0) {
+                --found->second;
+                return;
+            }
+            std::u16string text;
+            row.GetReminderText(text);
+            if (ReminderService::ScheduleReminder(row.GetReminderTitle(), text, row.date, minutes) == 0)
+                allScheduled = false;
+        };
+        for (const TTakeMedicine& intake : intakes)
+            reschedule(intake);
+        for (const TVisitDoctor& visit : visits)
+            reschedule(visit);
+        // Marked done only when every reminder is back; otherwise the next start tries again.
+        if (allScheduled)
+            MarkNotificationStoreRescheduled();
+    }
+
+    void AfterCheck(const CRecordTable<TVisitDoctor>& visits, const CRecordTable<TTakeMedicine>& intakes,
+                    bool tablesSteady) override {
+        if (!tablesSteady)
+            return;
+        std::vector<PendingReminder> candidates;
+        for (PendingReminder& reminder : PendingReminders())
+            if (IsReminderTitle(reminder.titleAndText.first))
+                candidates.push_back(std::move(reminder));
+        if (candidates.empty())
+            return;  // the usual case: nothing pending, nothing to compare
+
+        // Claimed: the title and text of every row that still has a reminder, with the times
+        // its rows want it at.
+        std::map<TitleAndText, std::vector<std::string>> claimed;
+        for (const TTakeMedicine& intake : intakes)
+            if (intake.remind != 0)
+                claimed[StoredTitleAndText(intake)].push_back(ReminderTime(intake));
+        for (const TVisitDoctor& visit : visits)
+            if (visit.remind != 0)
+                claimed[StoredTitleAndText(visit)].push_back(ReminderTime(visit));
+
+        std::map<TitleAndText, std::vector<const PendingReminder*>> byText;
+        for (const PendingReminder& reminder : candidates)
+            byText[reminder.titleAndText].push_back(&reminder);
+        std::vector<HNOTIFICATION> surplus;
+        for (auto& [key, reminders] : byText) {
+            const auto rows = claimed.find(key);
+            if (rows == claimed.end() || reminders.size() <= rows->second.size())
+                continue;
+            // More reminders with one text than rows that want it: a crash in the middle of an
+            // edit that kept the text but moved the time. Those set for a time no row wants go.
+            std::vector<std::string> times = rows->second;
+            std::size_t extra = reminders.size() - rows->second.size();
+            for (const PendingReminder* reminder : reminders) {
+                const auto wanted = std::find(times.begin(), times.end(), reminder->time);
+                if (wanted != times.end())
+                    times.erase(wanted);
+                else if (extra > 0) {
+                    surplus.push_back(reminder->handle);
+                    --extra;
+                }
+            }
+        }
+        for (HNOTIFICATION handle : surplus)
+            ReminderService::WithdrawReminder(handle);
+
+        std::erase_if(candidates, [&](const PendingReminder& reminder) {
+            return claimed.contains(reminder.titleAndText);
+        });
+        if (candidates.empty())
+            return;
+
+        // A row the reminder service matches in another way (a text written under another
+        // locale) claims the reminder it finds.
+        NotificationSnapshot snapshot;
+        auto claimByLookup = [&](const auto& row) {
+            if (row.remind == 0)
+                return;
+            std::u16string text;
+            row.GetReminderText(text);
+            const std::uint32_t handle = ReminderService::FindPendingReminder(row.GetReminderTitle(), text);
+            std::erase_if(candidates, [&](const PendingReminder& reminder) { return reminder.handle == handle; });
+        };
+        for (const TTakeMedicine& intake : intakes)
+            claimByLookup(intake);
+        for (const TVisitDoctor& visit : visits)
+            claimByLookup(visit);
+
+        for (const PendingReminder& orphan : candidates)
+            if (InThisLocalesForm(orphan.titleAndText.second))
+                ReminderService::WithdrawReminder(orphan.handle);
+    }
+};
+
+}  // namespace
+
+void InstallReminderRecovery() {
+    static ReminderRecovery recovery;
+    SetLoadReminderSteps(&recovery);
+}

@@ -1,0 +1,245 @@
+// A visit's or an intake's reminder across every way its save can end: each failing step of
+// the table write, and a crash between any two steps followed by the next start. The person's
+// reminder is never lost, and what a crash leaves over is withdrawn at the next start.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "device/entry/ReminderRecovery.h"
+#include "device/entry/ReminderService.h"
+#include "device/entry/ReminderSwap.h"
+#include "device/store/ReminderCheck.h"
+#include "device/store/RowEdit.h"
+#include "device/store/TableFile.h"
+#include "device/store/VestaDoc.h"
+#include "device/testing/ScratchDevice.h"
+#include "platform/core/FaultInjection.h"
+#include "platform/notify/NotificationStore.h"
+#include "platform/notify/UserNotifications.h"
+
+using namespace handheld;
+
+namespace {
+
+const DateTime kVisitMoment = DateTime::FromParts(2026, 6, 10, 9, 0, 0);
+
+std::u16string TextOf(const TRecord& record) {
+    std::u16string text;
+    record.GetReminderText(text);
+    return text;
+}
+
+TVisitDoctor Visit(const char16_t* doctor, const char16_t* notes, int remind, int before = 3) {
+    TVisitDoctor visit;
+    visit.date = kVisitMoment;
+    visit.doctor = doctor;
+    visit.notes = notes;
+    visit.remind = remind;
+    visit.before = before;
+    return visit;
+}
+
+// The edits of a visit that has a pending reminder.
+struct Edit {
+    const char* name;
+    TVisitDoctor next;
+};
+
+const Edit kEdits[] = {
+    {"notes only", Visit(u"Dr Adams", u"changed notes", 1)},
+    {"lead time", Visit(u"Dr Adams", u"", 1, 5)},
+    {"doctor", Visit(u"Dr Brown", u"", 1)},
+    {"reminder cleared", Visit(u"Dr Adams", u"", 0)},
+};
+
+// Crashes (ends the process at once) at one of the steps of a save with a reminder.
+class CrashingSteps : public RowReminderSteps {
+public:
+    enum Point { AfterScheduling, AfterWriting, AfterWithdrawing };
+    CrashingSteps(RowReminderSteps& inner, Point point) : inner_(inner), point_(point) {}
+    bool ScheduleNew() override {
+        const bool scheduled = inner_.ScheduleNew();
+        if (point_ == AfterScheduling)
+            _exit(0);
+        return scheduled;
+    }
+    void WithdrawNew() override { inner_.WithdrawNew(); }
+    void WithdrawFormer() override {
+        if (point_ == AfterWriting)
+            _exit(0);
+        inner_.WithdrawFormer();
+        if (point_ == AfterWithdrawing)
+            _exit(0);
+    }
+
+private:
+    RowReminderSteps& inner_;
+    Point point_;
+};
+
+}  // namespace
+
+class ReminderOrderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("HANDHELD_NOW", "2026-06-01T12:00:00", 1);
+        ReminderService::InstallLoadCheck();
+        InstallReminderRecovery();
+        store = NotificationStore::Open(NotificationStore::DefaultPath());
+        ASSERT_TRUE(store);
+    }
+    void TearDown() override {
+        store.reset();
+        SetPendingReminderCheck(nullptr);
+        SetLoadReminderSteps(nullptr);
+        unsetenv("HANDHELD_NOW");
+    }
+
+    // A fresh start: the table holds one visit whose reminder is pending.
+    void StartWithOneRemindedVisit(CVestaDoc& doc) {
+        std::vector<StoredNotification> all;
+        store->All(all);
+        for (const auto& n : all)
+            store->Remove(n.handle);
+        doc.m_visitDoctors = {};
+        const TVisitDoctor visit = Visit(u"Dr Adams", u"", 1);
+        ReminderSwap reminder(nullptr, visit);
+        ASSERT_TRUE(PutRow(doc, doc.m_visitDoctors, kNewRow, visit, &reminder).Saved());
+    }
+
+    std::vector<StoredNotification> Pending() {
+        std::vector<StoredNotification> all, pending;
+        store->All(all);
+        for (auto& n : all)
+            if (n.status != CNS_SIGNALLED)
+                pending.push_back(std::move(n));
+        return pending;
+    }
+
+    std::vector<std::u16string> PendingTexts() {
+        std::vector<std::u16string> texts;
+        for (const auto& n : Pending())
+            texts.push_back(n.text.value_or(u""));
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    }
+
+    // What the next start finds: every row with a reminder has exactly one pending, and no
+    // reminder is pending without its row.
+    ::testing::AssertionResult AgreesAfterARestart() {
+        CVestaDoc restarted;
+        restarted.LoadTables();
+        std::vector<std::u16string> wanted;
+        for (const auto& visit : restarted.m_visitDoctors)
+            if (visit.remind != 0)
+                wanted.push_back(TextOf(visit));
+        std::sort(wanted.begin(), wanted.end());
+        if (PendingTexts() != wanted)
+            return ::testing::AssertionFailure()
+                   << PendingTexts().size() << " pending for " << wanted.size() << " rows with a reminder";
+        return ::testing::AssertionSuccess();
+    }
+
+    ScratchDevice device{"reminder-order"};
+    std::unique_ptr<NotificationStore> store;
+};
+
+// Whichever write, sync or rename of the table fails, memory, file and reminders stay as they
+// were: the former reminder keeps its handle and no new one is left behind.
+TEST_F(ReminderOrderTest, EveryFailingStepOfTheWriteKeepsTheFormerReminder) {
+    for (const Edit& edit : kEdits) {
+        for (faults::Operation op : {faults::Operation::Write, faults::Operation::Sync, faults::Operation::Rename}) {
+            SCOPED_TRACE(std::string(edit.name) + " op " + std::to_string(static_cast<int>(op)));
+            CVestaDoc doc;
+            StartWithOneRemindedVisit(doc);
+            const auto before = Pending();
+            ASSERT_EQ(before.size(), 1u);
+
+            faults::FailNth(op, 1);
+            const TVisitDoctor former = doc.m_visitDoctors.GetAt(0);
+            ReminderSwap reminder(&former, edit.next);
+            const SaveResult result = PutRow(doc, doc.m_visitDoctors, 0, edit.next, &reminder);
+            faults::Reset();
+
+            EXPECT_EQ(result.status, SaveStatus::NotWritten);
+            EXPECT_EQ(TextOf(doc.m_visitDoctors.GetAt(0)), TextOf(former));
+            EXPECT_EQ(doc.m_visitDoctors.GetAt(0).remind, 1);
+            const auto after = Pending();
+            ASSERT_EQ(after.size(), 1u);
+            EXPECT_EQ(after[0].handle, before[0].handle);
+            EXPECT_TRUE(AgreesAfterARestart());
+        }
+    }
+}
+
+// A successful edit leaves exactly the reminder the row now asks for.
+TEST_F(ReminderOrderTest, ASuccessfulEditLeavesTheRowsOwnReminderOnly) {
+    for (const Edit& edit : kEdits) {
+        SCOPED_TRACE(edit.name);
+        CVestaDoc doc;
+        StartWithOneRemindedVisit(doc);
+        const TVisitDoctor former = doc.m_visitDoctors.GetAt(0);
+        ReminderSwap reminder(&former, edit.next);
+        ASSERT_TRUE(PutRow(doc, doc.m_visitDoctors, 0, edit.next, &reminder).Saved());
+        const auto pending = Pending();
+        ASSERT_EQ(pending.size(), edit.next.remind ? 1u : 0u);
+        if (edit.next.remind)
+            EXPECT_EQ(pending[0].text, TextOf(edit.next));
+        EXPECT_TRUE(AgreesAfterARestart());
+    }
+}
+
+// A crash between any two steps of an edit (killed at once, as by kill -9): the next start
+// finds the visit's reminder pending, or, when the visit lost its reminder on purpose, none;
+// a reminder scheduled for a row that was never written is withdrawn then.
+TEST_F(ReminderOrderTest, ACrashBetweenAnyTwoStepsLosesNoReminder) {
+    for (const Edit& edit : kEdits) {
+        for (auto point : {CrashingSteps::AfterScheduling, CrashingSteps::AfterWriting, CrashingSteps::AfterWithdrawing}) {
+            SCOPED_TRACE(std::string(edit.name) + " point " + std::to_string(point));
+            {
+                CVestaDoc doc;
+                StartWithOneRemindedVisit(doc);
+                const pid_t child = fork();
+                ASSERT_GE(child, 0);
+                if (child == 0) {
+                    const TVisitDoctor former = doc.m_visitDoctors.GetAt(0);
+                    ReminderSwap reminder(&former, edit.next);
+                    CrashingSteps crashing(reminder, point);
+                    PutRow(doc, doc.m_visitDoctors, 0, edit.next, &crashing);
+                    _exit(0);
+                }
+                int status = 0;
+                waitpid(child, &status, 0);
+            }
+            EXPECT_TRUE(AgreesAfterARestart());
+        }
+    }
+}
+
+// A reminder that another program scheduled, or one of a row that is gone but that this
+// program did not schedule, is not this program's orphan: only its own visit and intake
+// reminders are withdrawn.
+TEST_F(ReminderOrderTest, OnlyThisProgramsOwnRemindersAreTakenForOrphans) {
+    CVestaDoc doc;
+    StartWithOneRemindedVisit(doc);
+    CE_USER_NOTIFICATION foreign;
+    foreign.ActionFlags = 7;
+    foreign.pwszDialogTitle = u"Visit Doctor";
+    foreign.pwszDialogText = u"someone else's";
+    SYSTEMTIME time;
+    time.wYear = 2026;
+    time.wMonth = 7;
+    time.wDay = 1;
+    ASSERT_NE(CeSetUserNotification(0, u"Another program", time, foreign), 0u);
+    ReminderService::SetReminder(u"Visit Doctor", TextOf(Visit(u"Dr Gone", u"", 1)), kVisitMoment, 0);
+    ReminderService::SetReminder(u"Something else", u"not a diary reminder", kVisitMoment, 0);
+
+    CVestaDoc restarted;
+    restarted.LoadTables();
+    std::vector<std::u16string> texts = PendingTexts();
+    EXPECT_EQ(texts, (std::vector<std::u16string>{TextOf(Visit(u"Dr Adams", u"", 1)), u"not a diary reminder",
+                                                   u"someone else's"}));
+}
