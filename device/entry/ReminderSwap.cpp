@@ -73,14 +73,22 @@ bool ReminderSwap::ScheduleNew() {
         return true;
     if (unchanged_) {
         // Kept only when it is this row's own: an intake's text is shared by every intake of
-        // its medication, so the time must match too.
-        const std::uint32_t kept = ReminderService::FindPendingReminder(next_.first, next_.second);
-        if (IsSetFor(kept, moment_.Minus(0, 0, minutesBefore_, 0))) {
-            std::erase(former_, kept);
+        // its medication, so the time must match too; and one written under another locale
+        // is replaced by one in today's words while its moment is ahead.
+        const DateTime at = moment_.Minus(0, 0, minutesBefore_, 0);
+        const std::uint32_t exact = handheld::FindPendingNotification(next_.first, next_.second);
+        if (IsSetFor(exact, at)) {
+            std::erase(former_, exact);
             return true;
         }
-        if (moment_.Minus(0, 0, minutesBefore_, 0).days <= DateTime::Now().days)
-            return true;  // it has been raised already; raising it again now would be wrong
+        if (at.days <= DateTime::Now().days) {
+            // Raised already, or about to be: never raised again at once, and a pending one
+            // in any words stays.
+            const std::uint32_t any = ReminderService::FindPendingReminder(next_.first, next_.second);
+            if (IsSetFor(any, at))
+                std::erase(former_, any);
+            return true;
+        }
     }
     scheduled_ = ReminderService::ScheduleReminder(next_.first, next_.second, moment_, minutesBefore_);
     return scheduled_ != 0;
