@@ -36,8 +36,16 @@ std::string IsoWithOffset(const DateTime& local) {
 
 std::optional<DateTime> ParseIsoMoment(std::string_view text) {
     static const std::regex form(
-        R"(\s*(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,]\d+)?)?)?)"
-        R"(\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?\s*)");
+        R"((\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,]\d{1,9})?)?)?)"
+        R"( *(Z|z|[+-]\d{2}(?::?\d{2})?)?)");
+    // Blanks around the moment are no part of it. The longest moment is well under 48
+    // characters; anything longer is not one, and never reaches the (recursive) matcher.
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    if (text.size() > 48)
+        return std::nullopt;
     std::cmatch m;
     if (!std::regex_match(text.data(), text.data() + text.size(), m, form))
         return std::nullopt;

@@ -58,6 +58,11 @@ TEST_F(MomentsTest, IsoTextsReadAsLocalTime) {
     for (const char* bad : {"", "2026-3-5", "2026-02-29", "2026-03-05T24:00", "2026-03-05T14:60", "05.03.2026",
                             "2026-03-05T14:00+25:00", "2026-03-05T14", "2026-03-05X14:00", "tomorrow"})
         EXPECT_FALSE(ParseIsoMoment(bad)) << bad;
+    // A field of any length is answered without running out of stack.
+    EXPECT_FALSE(ParseIsoMoment(std::string(200000, '1')));
+    EXPECT_FALSE(ParseIsoMoment("2026-03-05T14:00:00." + std::string(200000, '9')));
+    EXPECT_EQ(ParseIsoMoment(std::string(200000, ' ') + "2026-03-05 14:00" + std::string(200000, ' '))->days,
+              At(2026, 3, 5, 14, 0).days);
 }
 
 TEST_F(MomentsTest, LocalTimeIsWrittenWithTheOffsetOfItsMoment) {
