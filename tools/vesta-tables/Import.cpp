@@ -12,6 +12,7 @@
 #include "Moments.h"
 #include "TableText.h"
 #include "device/store/TableFile.h"
+#include "platform/core/DeviceLock.h"
 #include "platform/core/Text.h"
 
 namespace {
@@ -167,7 +168,7 @@ bool ReadIntake(RowReader& row, TTakeMedicine& record) {
 }
 
 // Reads the table as it stands (a missing file is an empty table), appends the new rows and
-// writes it whole. A file that does not read to its end is left alone: writing it back would
+// writes it whole, all under the device's table lock. A file that does not read to its end is left alone: writing it back would
 // lose the records that could not be read.
 template <class T>
 bool AppendAndWrite(const std::string& hostPath, const std::vector<T>& added, std::vector<std::string>& errors) {
@@ -175,6 +176,12 @@ bool AppendAndWrite(const std::string& hostPath, const std::vector<T>& added, st
     std::string error;
     CRecordTable<T> table;
     const std::u16string path = UseFolderAsDevice(hostPath);
+    // No other writer on the device (Vesta, another import) changes the table between this
+    // read and the write.
+    const handheld::DeviceLock lock(handheld::kTablesLockName);
+    if (!lock.Held())
+        return errors.push_back("another program is writing the tables of this device; nothing was written"),
+               false;
     if (std::filesystem::exists(hostPath)) {
         if (!ReadTableHeader(hostPath, kind, counted, error))
             return errors.push_back(error), false;

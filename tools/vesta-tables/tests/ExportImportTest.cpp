@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ToolRunner.h"
+#include "platform/core/DeviceLock.h"
 
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -327,4 +328,25 @@ TEST_F(ExportImportTest, ATableOnTheDeviceIsWrittenThroughTheDevicesTemporaryFil
                                      "date,systolic,diastolic,pulse\n", kUs);
     EXPECT_EQ(empty.status, 0) << empty.err;
     EXPECT_FALSE(fs::exists(File("BloodPressures.dat")));
+}
+
+// While another program holds the device's table lock (as Vesta does while it writes), the
+// import waits its bounded time and then gives up without writing.
+TEST_F(ExportImportTest, AnImportWaitsForTheDevicesTableLockAndGivesUpWithoutWriting) {
+    const fs::path root = dir_ / "device";
+    const fs::path program = root / "Program Files" / "Heronway";
+    fs::create_directories(program);
+    const char* before = std::getenv("HANDHELD_ROOT");
+    const std::string saved = before ? before : "";
+    setenv("HANDHELD_ROOT", root.c_str(), 1);
+    {
+        const handheld::DeviceLock held(handheld::kTablesLockName);
+        ASSERT_TRUE(held.Held());
+        const ToolResult r = RunTool("import --kind blood-pressure '" + (program / "BloodPressures.dat").string() + "'",
+                                     "date,systolic,diastolic,pulse\n2026-03-05T14:00:00,120,80,70\n", kUs);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("another program is writing"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(program / "BloodPressures.dat"));
+    }
+    before ? setenv("HANDHELD_ROOT", saved.c_str(), 1) : unsetenv("HANDHELD_ROOT");
 }
