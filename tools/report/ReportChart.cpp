@@ -65,7 +65,11 @@ void ChartPanel::Paint(QPainter& p, const LocaleText& text) const {
     p.setClipRect(plot.adjusted(-3, -3, 3, 3));
     p.setRenderHint(QPainter::Antialiasing);
     for (const ChartSeries& s : series) {
-        if (s.points.size() > 1) {
+        // Over a long period the points crowd: then they stand alone, smaller, and a line
+        // through them would only scribble.
+        const bool crowded = static_cast<double>(s.points.size()) * 4 > plot.width();
+        const double radius = crowded ? 1.2 : kDotRadius;
+        if (s.points.size() > 1 && !crowded) {
             QPainterPath path;
             for (std::size_t i = 0; i < s.points.size(); ++i) {
                 const QPointF at(X(s.points[i].x()), Y(s.points[i].y()));
@@ -79,7 +83,7 @@ void ChartPanel::Paint(QPainter& p, const LocaleText& text) const {
             const bool hollow = i < s.hollow.size() && s.hollow[i];
             p.setPen(QPen(s.colour, 0.8));
             p.setBrush(hollow ? QBrush(Qt::white) : QBrush(s.colour));
-            p.drawEllipse(QPointF(X(s.points[i].x()), Y(s.points[i].y())), kDotRadius, kDotRadius);
+            p.drawEllipse(QPointF(X(s.points[i].x()), Y(s.points[i].y())), radius, radius);
         }
     }
     p.restore();
@@ -107,7 +111,7 @@ void ChartPanel::PaintDays(QPainter& p, const LocaleText& text) const {
             p.drawLine(QPointF(X(day), plot.top()), QPointF(X(day), plot.bottom()));
         }
         if (dayLabels && labelled && day <= period.lastDay)
-            DrawText(p, QRectF(X(day) - 30, plot.bottom() + 2, 60, 9), text.Day(day), small, kMuted,
+            DrawText(p, QRectF(X(day) - 30, plot.bottom() + 5, 60, 9), text.Day(day), small, kMuted,
                      Qt::AlignHCenter | Qt::AlignTop);
     }
 }
