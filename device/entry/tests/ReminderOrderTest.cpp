@@ -243,3 +243,56 @@ TEST_F(ReminderOrderTest, OnlyThisProgramsOwnRemindersAreTakenForOrphans) {
     EXPECT_EQ(texts, (std::vector<std::u16string>{TextOf(Visit(u"Dr Adams", u"", 1)), u"not a diary reminder",
                                                    u"someone else's"}));
 }
+
+// A damaged notification store is moved aside and made anew by the platform, without the
+// reminders it held. The next load schedules again the reminder of every visit and intake
+// still ahead before its reminder check runs, so their flags survive; a row whose moment has
+// passed is not reminded again.
+TEST_F(ReminderOrderTest, ARecreatedStoreGetsTheRemindersOfRowsStillAheadBack) {
+    {
+        CVestaDoc doc;
+        StartWithOneRemindedVisit(doc);  // ahead: 10 June, now 1 June
+        TVisitDoctor past = Visit(u"Dr Past", u"", 1);
+        past.date = DateTime::FromParts(2026, 5, 1, 9, 0, 0);
+        ASSERT_TRUE(PutRow(doc, doc.m_visitDoctors, kNewRow, past).Saved());
+        TTakeMedicine intake;
+        intake.date = DateTime::FromParts(2026, 6, 2, 8, 0, 0);
+        intake.name = u"Aspirin";
+        intake.quantity = u"1.00";
+        intake.remind = 1;
+        intake.before = 1;
+        ReminderSwap reminder(nullptr, intake);
+        ASSERT_TRUE(PutRow(doc, doc.m_takeMedicines, kNewRow, intake, &reminder).Saved());
+    }
+    ASSERT_EQ(Pending().size(), 2u);
+
+    // The store's file is damaged: replaced by bytes that are no database.
+    store.reset();
+    const auto path = NotificationStore::DefaultPath();
+    for (const char* suffix : {"-wal", "-shm"})
+        std::filesystem::remove(path.string() + suffix);
+    std::filesystem::remove(path);
+    ScratchDevice::WriteBytes(path, Bytes(4096, 0x5A));
+    ASSERT_TRUE(NotificationStoreNeedsRescheduling()) << "the platform made the store anew";
+    store = NotificationStore::Open(path);
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(Pending().empty());
+
+    CVestaDoc restarted;
+    restarted.LoadTables();
+    ASSERT_EQ(restarted.m_visitDoctors.GetCount(), 2);
+    EXPECT_EQ(restarted.m_visitDoctors.GetAt(0).remind, 1) << "still ahead: rescheduled, flag kept";
+    EXPECT_EQ(restarted.m_visitDoctors.GetAt(1).remind, 0) << "passed: not reminded again";
+    ASSERT_EQ(restarted.m_takeMedicines.GetCount(), 1);
+    EXPECT_EQ(restarted.m_takeMedicines.GetAt(0).remind, 1);
+    const auto pending = Pending();
+    ASSERT_EQ(pending.size(), 2u);
+    EXPECT_EQ(pending[0].time, "2026-06-02T07:45:00");
+    EXPECT_EQ(pending[1].time, "2026-06-10T08:00:00");
+    EXPECT_FALSE(NotificationStoreNeedsRescheduling()) << "marked done";
+
+    // The next start finds nothing to do again.
+    CVestaDoc again;
+    again.LoadTables();
+    EXPECT_EQ(Pending().size(), 2u);
+}

@@ -2,7 +2,11 @@
 // stores and writes, which reminders it withdraws and schedules, and a write that fails.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -375,4 +379,229 @@ TEST_F(VisitDoctorDlgTest, WithoutDoctorsSaveAsksToSelectOne) {
     EXPECT_EQ(doc->m_visitDoctors.GetCount(), 0);
     EXPECT_FALSE(fs::exists(VisitsFile()));
     EXPECT_TRUE(Pending().empty());
+}
+
+namespace {
+
+// Ways the notification store can refuse a new reminder.
+enum class Broken { Locked, Corrupt, ReadOnly, Full };
+
+const char* NameOf(Broken broken) {
+    switch (broken) {
+    case Broken::Locked: return "locked";
+    case Broken::Corrupt: return "corrupt";
+    case Broken::ReadOnly: return "read-only";
+    case Broken::Full: return "full";
+    }
+    return "";
+}
+
+// Breaks the store for as long as it lives.
+class BrokenStore {
+public:
+    explicit BrokenStore(Broken broken) : broken_(broken) {
+        const fs::path path = NotificationStore::DefaultPath();
+        switch (broken) {
+        case Broken::Locked:
+            // Another process's write transaction that does not end.
+            sqlite3_open(path.c_str(), &holder_);
+            sqlite3_exec(holder_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            break;
+        case Broken::Corrupt:
+            // Replaced by bytes that are no database (the platform moves it aside).
+            Replace(path, Bytes(8192, 0x5A), 0600);
+            break;
+        case Broken::ReadOnly: {
+            // The same notifications in a file the program may only read.
+            sqlite3* db = nullptr;
+            sqlite3_open(path.c_str(), &db);
+            sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            Replace(path, ScratchDevice::ReadBytes(path), 0400);
+            break;
+        }
+        case Broken::Full: {
+            // No file may grow: as on a full store. (No small file system can be mounted here.)
+            std::signal(SIGXFSZ, SIG_IGN);
+            getrlimit(RLIMIT_FSIZE, &limit_);
+            rlimit none = limit_;
+            none.rlim_cur = 0;
+            setrlimit(RLIMIT_FSIZE, &none);
+            break;
+        }
+        }
+    }
+    ~BrokenStore() {
+        if (holder_) {
+            sqlite3_exec(holder_, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(holder_);
+        }
+        if (broken_ == Broken::Full)
+            setrlimit(RLIMIT_FSIZE, &limit_);
+    }
+
+private:
+    static void Replace(const fs::path& path, const Bytes& bytes, mode_t mode) {
+        const fs::path fresh = path.string() + ".new";
+        ScratchDevice::WriteBytes(fresh, bytes);
+        ::chmod(fresh.c_str(), mode);
+        for (const char* suffix : {"-wal", "-shm"})
+            fs::remove(path.string() + suffix);
+        fs::rename(fresh, path);
+    }
+
+    Broken broken_;
+    sqlite3* holder_ = nullptr;
+    rlimit limit_{};
+};
+
+}  // namespace
+
+// Whatever way the store refuses the reminder, the person is told, and the table and the
+// store agree: either the visit is saved and its reminder pending, or nothing changed at all
+// (the edited visit keeps the reminder it had).
+TEST_F(VisitDoctorDlgTest, AReminderTheStoreRefusesIsToldAndTableAndStoreAgree) {
+    AddDoctors({u"Dr Adams", u"Dr Brown"});
+    setenv("HANDHELD_NOW", "2026-03-01T09:00:00", 1);
+    for (Broken broken : {Broken::Locked, Broken::Corrupt, Broken::ReadOnly, Broken::Full}) {
+        for (bool edit : {false, true}) {
+            SCOPED_TRACE(std::string(NameOf(broken)) + (edit ? " edit" : " new"));
+            store.reset();
+            for (const char* suffix : {"", "-wal", "-shm"})
+                fs::remove(NotificationStore::DefaultPath().string() + suffix);
+            store = NotificationStore::Open(NotificationStore::DefaultPath());
+            ASSERT_TRUE(store);
+            doc->m_visitDoctors = {};
+            const int index = edit ? StoreVisit(u"Dr Adams", kNineOClock, 1, 3) : -1;
+            ASSERT_TRUE(doc->SaveVisitDoctors());
+            const std::string fileBefore = ScratchDevice::ReadText(VisitsFile());
+            const auto rowsBefore = Rows(doc->m_visitDoctors);
+            hht::ClearShownMessages();
+
+            bool stayedOpen = false;
+            const auto result = Run([&](CDialog&) {
+                Enter({.hour = 15, .minute = 0, .doctor = u"Dr Brown", .remind = 1, .lead = 3});
+                {
+                    BrokenStore breaking(broken);
+                    ui::Click(IDOK);
+                }
+                // A save that did not go through says so and leaves the dialog open.
+                if (!hht::ShownMessages().empty()) {
+                    stayedOpen = DialogIsOpen(IDD_VISITDOCTOR);
+                    ui::Click(IDCANCEL);
+                }
+            }, index);
+
+            store = NotificationStore::Open(NotificationStore::DefaultPath());
+            ASSERT_TRUE(store);
+            std::vector<std::u16string> pendingTexts;
+            for (const auto& n : Pending())
+                pendingTexts.push_back(n.text.value_or(u""));
+            const auto shown = hht::ShownMessages();
+            if (result == IDOK) {
+                // Saved: the visit's reminder is there.
+                EXPECT_NE(broken, Broken::Locked) << "a locked store cannot have taken it";
+                const TVisitDoctor& saved = doc->m_visitDoctors.GetAt(edit ? index : 0);
+                EXPECT_EQ(saved.remind, 1);
+                EXPECT_EQ(Rows(doc->m_visitDoctors), RowsOnDisk());
+                EXPECT_NE(std::find(pendingTexts.begin(), pendingTexts.end(), ReminderText(u"Dr Brown", saved.date)),
+                          pendingTexts.end());
+            } else {
+                // Not saved: the person was told, and nothing changed.
+                EXPECT_TRUE(stayedOpen);
+                ASSERT_FALSE(shown.empty()) << "the person is told";
+                EXPECT_TRUE(shown[0].text == u"The reminder cannot be set." || shown[0].text == u"Data cannot be saved.");
+                EXPECT_EQ(shown[0].style, unsigned(MB_OK | MB_ICONSTOP));
+                if (broken == Broken::Locked)
+                    EXPECT_EQ(shown[0].text, u"The reminder cannot be set.");
+                EXPECT_EQ(Rows(doc->m_visitDoctors), rowsBefore);
+                EXPECT_EQ(ScratchDevice::ReadText(VisitsFile()), fileBefore);
+                for (const auto& text : pendingTexts)
+                    EXPECT_NE(text, ReminderText(u"Dr Brown", DateTime::FromParts(2026, 3, 10, 15, 0, 0)))
+                        << "no reminder without its visit";
+                if (edit && broken != Broken::Corrupt)
+                    EXPECT_EQ(pendingTexts, std::vector<std::u16string>{ReminderText(u"Dr Adams", kNineOClock)})
+                        << "the edited visit keeps its reminder";
+            }
+        }
+    }
+    unsetenv("HANDHELD_NOW");
+}
+
+// Any nonzero flag in a file means a reminder is set: the box opens ticked.
+TEST_F(VisitDoctorDlgTest, AnyNonzeroRemindFlagOpensTicked) {
+    AddDoctors({u"Dr Adams"});
+    for (int remind : {1, 2, 255, -1}) {
+        SCOPED_TRACE(remind);
+        const int index = StoreVisit(u"Dr Adams", kNineOClock, 0, 3);
+        doc->m_visitDoctors.GetAt(index).remind = remind;
+        int ticked = -1;
+        Run([&](CDialog&) {
+            ticked = ui::DescribeControl(ui::FindControl(IDC_REMIND)).checked;
+            ui::Click(IDCANCEL);
+        }, index);
+        EXPECT_EQ(ticked, 1);
+    }
+}
+
+// Saving a visit whose reminder moment has passed, with the moment and the lead time as they
+// were, does not raise its reminder again at once: a raised one is not set again, and one the
+// raiser has not got to yet is kept as it is.
+TEST_F(VisitDoctorDlgTest, AnUnchangedReminderWhoseMomentPassedIsNotSetAgain) {
+    AddDoctors({u"Dr Adams"});
+    setenv("HANDHELD_NOW", "2026-03-10T08:30:00", 1);  // after the reminder at 08:00
+    for (bool raised : {true, false}) {
+        SCOPED_TRACE(raised ? "raised" : "not raised yet");
+        for (const auto& n : Pending())
+            store->Remove(n.handle);
+        doc->m_visitDoctors = {};
+        const int index = StoreVisit(u"Dr Adams", kNineOClock, 1, 3);
+        // StoreVisit sets its reminder 8 hours ahead; the visit asks for 1 hour: set it right.
+        for (const auto& n : Pending())
+            store->Remove(n.handle);
+        ReminderService::SetReminder(u"Visit Doctor", ReminderText(u"Dr Adams", kNineOClock), kNineOClock, 60);
+        const auto before = Pending();
+        ASSERT_EQ(before.size(), 1u);
+        if (raised)
+            store->MarkSignalled(before[0].handle);
+
+        ASSERT_EQ(Save({.notes = u"only the notes"}, index), IDOK);
+        const auto after = Pending();
+        if (raised) {
+            EXPECT_TRUE(after.empty()) << "not raised a second time";
+        } else {
+            ASSERT_EQ(after.size(), 1u);
+            EXPECT_EQ(after[0].handle, before[0].handle) << "kept as it was";
+        }
+        // A changed moment is a new reminder, set as any other.
+        ASSERT_EQ(Save({.hour = 9, .minute = 30}, index), IDOK);
+        EXPECT_EQ(Pending().size(), 1u);
+    }
+    unsetenv("HANDHELD_NOW");
+}
+
+// A visits table read damaged is kept beside itself by the first save, and the person is told
+// where, once.
+TEST_F(VisitDoctorDlgTest, TheFirstSaveOfADamagedTableSaysWhereItsCopyIs) {
+    AddDoctors({u"Dr Adams"});
+    StoreVisit(u"Dr Adams", kNineOClock);
+    StoreVisit(u"Dr Adams", kNineOClock);
+    std::string file = ScratchDevice::ReadText(VisitsFile());
+    file.resize(file.size() - 3);
+    std::ofstream(VisitsFile(), std::ios::binary | std::ios::trunc) << file;
+    doc.reset();
+    doc = std::make_unique<CVestaDoc>();
+    doc->OnNewDocument();
+    ASSERT_EQ(doc->m_visitDoctors.GetCount(), 1);
+    AddDoctors({u"Dr Adams"});
+
+    ASSERT_EQ(Save({}), IDOK);
+    auto shown = hht::ShownMessages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find(u"VisitDoctors.dat was damaged"), std::u16string::npos);
+    EXPECT_NE(shown[0].text.find(u"VisitDoctors.dat.damaged-"), std::u16string::npos);
+    EXPECT_EQ(shown[0].style, unsigned(MB_OK | MB_ICONEXCLAMATION));
+    hht::ClearShownMessages();
+    ASSERT_EQ(Save({}), IDOK);
+    EXPECT_TRUE(hht::ShownMessages().empty()) << "told once";
 }
