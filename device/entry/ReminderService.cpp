@@ -1,6 +1,7 @@
 #include "device/entry/ReminderService.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "device/store/ReminderCheck.h"
@@ -29,11 +30,13 @@ SYSTEMTIME ToSystemTime(const DateTimeParts& p) {
 // A visit's reminder text carries the visit's moment as the locale of the day wrote it:
 // "Visit doctor <doctor>\nat <moment>.". The same text as each earlier locale would have
 // written it, most recent first; none when the text holds no moment this locale reads.
-std::vector<std::u16string> TextsUnderEarlierLocales(const std::u16string& text) {
+std::vector<std::u16string> TextsUnderEarlierLocales(const std::u16string& text,
+                                                     const std::vector<std::string>& locales) {
     std::vector<std::u16string> texts;
-    const auto locales = EarlierLocales();
+    if (locales.empty())
+        return texts;
     const std::size_t at = text.rfind(u"\nat ");
-    if (locales.empty() || at == std::u16string::npos || text.empty() || text.back() != u'.')
+    if (at == std::u16string::npos || text.back() != u'.')
         return texts;
     const std::size_t start = at + 4;
     const std::u16string_view written(text.data() + start, text.size() - start - 1);
@@ -51,19 +54,40 @@ std::vector<std::u16string> TextsUnderEarlierLocales(const std::u16string& text)
 
 // Answers the load's question for every visit and intake from one snapshot of the
 // notifications, which the look-up then answers from memory.
+// The first pending reminder with this title and text, else one set before the person
+// switched locale, whose text wrote the moment the old way.
+HNOTIFICATION FindPendingUnder(const std::u16string& title, const std::u16string& text,
+                               const std::vector<std::string>& earlierLocales) {
+    if (const HNOTIFICATION handle = FindPendingNotification(title, text))
+        return handle;
+    for (const auto& earlier : TextsUnderEarlierLocales(text, earlierLocales))
+        if (const HNOTIFICATION handle = FindPendingNotification(title, earlier))
+            return handle;
+    return 0;
+}
+
 class LoadCheck : public PendingReminderCheck {
 public:
     bool IsPending(const std::u16string& title, const std::u16string& text) override {
-        return ReminderService::FindPendingReminder(title, text) != 0;
+        if (loads_.empty())
+            return ReminderService::FindPendingReminder(title, text) != 0;
+        return FindPendingUnder(title, text, loads_.back().earlierLocales) != 0;
     }
-    void BeginLoad() override { snapshots_.push_back(std::make_unique<NotificationSnapshot>()); }
+    void BeginLoad() override {
+        loads_.push_back({std::make_unique<NotificationSnapshot>(), EarlierLocales()});
+    }
     void EndLoad() override {
-        if (!snapshots_.empty())
-            snapshots_.pop_back();
+        if (!loads_.empty())
+            loads_.pop_back();
     }
 
 private:
-    std::vector<std::unique_ptr<NotificationSnapshot>> snapshots_;
+    // One load's snapshot, and the locales it reads earlier moments with (asked once).
+    struct Load {
+        std::unique_ptr<NotificationSnapshot> snapshot;
+        std::vector<std::string> earlierLocales;
+    };
+    std::vector<Load> loads_;
 };
 
 }  // namespace
@@ -93,8 +117,7 @@ std::uint32_t ReminderService::ScheduleReminder(const std::u16string& title, con
 std::uint32_t ReminderService::FindPendingReminder(const std::u16string& title, const std::u16string& text) {
     if (const HNOTIFICATION handle = FindPendingNotification(title, text))
         return handle;
-    // Set before the person switched locale: its text wrote the moment the old way.
-    for (const auto& earlier : TextsUnderEarlierLocales(text))
+    for (const auto& earlier : TextsUnderEarlierLocales(text, EarlierLocales()))
         if (const HNOTIFICATION handle = FindPendingNotification(title, earlier))
             return handle;
     return 0;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <map>
+#include <unordered_map>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -211,8 +211,10 @@ void LockPatience::GaveUp(Clock::time_point now) {
     lastGiveUp_ = now;
 }
 
+// Keyed by the text's address: every statement is a literal or a static string, so the key
+// is found without comparing or copying the text (the look-up runs once per record).
 struct NotificationStore::Statements {
-    std::map<std::string, sqlite3_stmt*> cache;
+    std::unordered_map<const char*, sqlite3_stmt*> cache;
     ~Statements() {
         for (auto& [sql, statement] : cache)
             sqlite3_finalize(statement);
@@ -624,16 +626,22 @@ bool NotificationStore::ReleaseClaims(const std::vector<std::uint32_t>& handles,
                          handles, owner);
 }
 
-std::optional<std::uint32_t> NotificationStore::FindPending(const std::u16string& title,
-                                                            const std::u16string& text) {
+std::optional<std::uint32_t> NotificationStore::FindPending(std::u16string_view title,
+                                                            std::u16string_view text) {
     // The condition repeats the partial index's, so the index answers it; equal titles and
     // texts lie in handle order inside it, so the first row is the first pending one.
     StatementUse query(Prepare("SELECT handle FROM notifications WHERE title = ?1 AND "
                                "text = ?2 AND status <> 1 ORDER BY handle LIMIT 1"));
     if (!query)
         return std::nullopt;
-    BindText(query.get(), 1, title);
-    BindText(query.get(), 2, text);
+    // The texts outlive the step: no copy for SQLite. An empty text is bound as one, never
+    // as NULL (which nothing equals).
+    auto bind = [&query](int index, std::u16string_view value) {
+        sqlite3_bind_text16(query.get(), index, value.empty() ? u"" : value.data(),
+                            int(value.size() * sizeof(char16_t)), SQLITE_STATIC);
+    };
+    bind(1, title);
+    bind(2, text);
     const int step = sqlite3_step(query.get());
     if (step == SQLITE_ROW)
         return std::uint32_t(sqlite3_column_int64(query.get(), 0));

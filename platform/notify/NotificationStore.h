@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -94,8 +95,7 @@ public:
 
     // The first pending notification (in handle order) with exactly this title and text, 0
     // when there is none; nullopt when the store cannot be read. One indexed query.
-    std::optional<std::uint32_t> FindPending(const std::u16string& title,
-                                             const std::u16string& text);
+    std::optional<std::uint32_t> FindPending(std::u16string_view title, std::u16string_view text);
 
     bool Handles(std::vector<std::uint32_t>& handles);
     std::optional<StoredNotification> Find(std::uint32_t handle);
@@ -141,6 +141,7 @@ private:
     bool SetState(const char* name, const std::u16string* value);
     static int BusyHandler(void* self, int count);
     bool Execute(const char* sql);
+    // `sql` must outlive the store (a literal or a static string): it keys the cache.
     sqlite3_stmt* Prepare(const char* sql);
     bool Fail(const char* what);
     bool Query(const char* sql, const std::string* parameter,

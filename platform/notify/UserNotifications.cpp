@@ -29,21 +29,40 @@ struct NotificationSnapshot::Rows {
     HNOTIFICATION FindPending(std::u16string_view title, std::u16string_view text) {
         if (!indexed) {
             pending.clear();
-            for (const auto& row : rows)
-                if (row.status != CNS_SIGNALLED && row.title && row.text)
-                    pending.try_emplace(*row.title + u'\0' + *row.text, row.handle);
+            for (const auto& row : rows) {
+                if (row.status == CNS_SIGNALLED || !row.title || !row.text)
+                    continue;
+                auto& titles = pending[*row.text];
+                const bool seen = std::any_of(titles.begin(), titles.end(),
+                                              [&row](const auto& t) { return t.first == *row.title; });
+                if (!seen)  // rows come in handle order: the first one stays
+                    titles.emplace_back(*row.title, row.handle);
+            }
             indexed = true;
         }
-        std::u16string key;
-        key.reserve(title.size() + 1 + text.size());
-        key.append(title).append(1, u'\0').append(text);
-        const auto found = pending.find(key);
-        return found == pending.end() ? 0 : found->second;
+        const auto found = pending.find(text);
+        if (found == pending.end())
+            return 0;
+        for (const auto& [pendingTitle, handle] : found->second)
+            if (pendingTitle == title)
+                return handle;
+        return 0;
     }
 
+    // Hashes texts and their views alike, so that a look-up copies nothing.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::u16string_view text) const {
+            return std::hash<std::u16string_view>{}(text);
+        }
+    };
+
     bool indexed = false;
-    // title NUL text -> the first pending handle with them. A title never holds a NUL.
-    std::unordered_map<std::u16string, HNOTIFICATION> pending;
+    // Text -> the titles it is pending with and the first handle of each: the texts tell
+    // reminders apart, titles hardly.
+    std::unordered_map<std::u16string, std::vector<std::pair<std::u16string, HNOTIFICATION>>,
+                       TextHash, std::equal_to<>>
+        pending;
 };
 
 namespace {
@@ -325,7 +344,7 @@ HNOTIFICATION FindPendingNotification(std::u16string_view title, std::u16string_
     NotificationStore* store = Store();
     if (!store)
         return 0;
-    return store->FindPending(std::u16string(title), std::u16string(text)).value_or(0);
+    return store->FindPending(title, text).value_or(0);
 }
 
 bool NotificationStoreNeedsRescheduling() {

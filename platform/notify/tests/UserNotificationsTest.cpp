@@ -546,6 +546,7 @@ TEST_F(UserNotifications, FindPendingNotificationFindsTheFirstPendingInHandleOrd
     CE_USER_NOTIFICATION untitled;
     untitled.pwszDialogText = u"untitled";
     ASSERT_NE(CeSetUserNotification(0, u"Orvane", Time(2026, 1, 1, 0, 0), untitled), 0u);
+    const HNOTIFICATION empty = Schedule(u"", u"", Time(2026, 1, 1, 0, 0));
     ASSERT_TRUE(Raiser()->MarkSignalled(fired));
 
     struct Case {
@@ -562,6 +563,7 @@ TEST_F(UserNotifications, FindPendingNotificationFindsTheFirstPendingInHandleOrd
         {u"visit doctor", u"x", 0},
         {u"Visit Doctor", u"", 0},
         {u"", u"untitled", 0},
+        {u"", u"", empty},
     };
     for (bool withSnapshot : {false, true}) {
         SCOPED_TRACE(withSnapshot ? "snapshot" : "store");
