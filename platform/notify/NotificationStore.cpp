@@ -78,12 +78,13 @@ std::filesystem::path AsideName(const std::filesystem::path& path) {
 
 // An advisory lock on a file beside the store. Replacing a damaged store holds it alone, so
 // that the program and the raiser finding it at once move it aside once; every open holds it
-// shared, so that nobody opens the fresh file before it carries its mark.
+// shared when the file exists (only a recovery creates it), so that nobody opens the fresh
+// file before it carries its mark.
 class RecoveryLock {
 public:
     RecoveryLock(const std::filesystem::path& store, bool exclusive) {
         const auto path = store.parent_path() / ".notifications-recovery.lock";
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (exclusive ? O_CREAT : 0), 0600);
         if (fd_ >= 0)
             ::flock(fd_, exclusive ? LOCK_EX : LOCK_SH);
     }
