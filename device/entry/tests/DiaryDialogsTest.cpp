@@ -885,3 +885,19 @@ TEST_F(TakeMedicineDlgTest, AFailedWriteChangesNothingAndSchedulesNoReminder) {
         }
     }
 }
+
+// Any nonzero flag in a file means a reminder is set: the box opens ticked, and the save keeps
+// a reminder.
+TEST_F(TakeMedicineDlgTest, AnyNonzeroRemindFlagOpensTicked) {
+    for (int remind : {1, 3, -1}) {
+        SCOPED_TRACE(remind);
+        const int index = StoreIntake(u"Aspirin", kEightOClock, u"1.00", 0, 1);
+        doc->m_takeMedicines.GetAt(index).remind = remind;
+        int ticked = -1;
+        Run<CTakeMedicineDlg>([&](CDialog&) {
+            ticked = ui::DescribeControl(ui::FindControl(IDC_REMIND)).checked;
+            ui::Click(IDCANCEL);
+        }, index);
+        EXPECT_EQ(ticked, 1);
+    }
+}
