@@ -1,0 +1,529 @@
+// Each figure of the diary against its floor, measured side by side in the same run, at 1x,
+// 2x, 4x and 8x the twenty-year diary (22 000 readings, 20 000 intakes, 5 000 visits,
+// 5 000 temperature checks, 200 doctors), so that the ratios show whether the work grows
+// linearly with the diary:
+//
+//   load of all nine tables         vs  a tight whole-file decoder into the same records;
+//   save one reading                vs  writing the same bytes + fsync + rename + folder fsync;
+//   the reminder check at load      vs  the same load with no check
+//     (an empty notification store);
+//   a report, command to painted    vs  the same rows in a virtual list (a model over the
+//     list                              sorted positions, cells made when shown);
+//   start-up of Vesta.exe to the    vs  the same start-up on an empty device.
+//     painted home screen
+//
+// The ratios are printed after the table of results. The machine is shared: compare the
+// ratios of one run, not absolute times across runs.
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <QTreeView>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "device/entry/ReminderService.h"
+#include "device/resources/ResourceIds.h"
+#include "device/shell/MainFrm.h"
+#include "device/shell/Reports.h"
+#include "device/shell/VestaApp.h"
+#include "device/shell/VestaView.h"
+#include "device/store/DocumentHost.h"
+#include "device/store/ReminderCheck.h"
+#include "device/store/TableFile.h"
+#include "device/store/VestaDoc.h"
+#include "platform/core/DeviceFiles.h"
+#include "platform/core/Text.h"
+#include "platform/framework/qt/Interaction.h"
+#include "platform/framework/qt/Testing.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const int kScales[] = {1, 2, 4, 8};
+
+fs::path g_base;            // every device of the run lies under it
+fs::path g_vesta;           // the program, for the start-up figures
+
+fs::path DeviceRoot(int scale) { return g_base / ("diary-x" + std::to_string(scale)); }
+fs::path EmptyDeviceRoot() { return g_base / "empty"; }
+fs::path ProgramFolder(const fs::path& root) { return root / "Program Files" / "Heronway"; }
+
+void UseDevice(const fs::path& root) {
+    setenv("HANDHELD_ROOT", root.c_str(), 1);
+    handheld::SetModuleFileNameForTesting(u"\\Program Files\\Heronway\\Vesta.exe");
+}
+
+std::u16string Number(int n) {
+    std::u16string s;
+    for (char c : std::to_string(n))
+        s += static_cast<char16_t>(c);
+    return s;
+}
+
+// The rows of the diary at a scale, the same whether they go to files or into a document.
+void FillDiary(CVestaDoc& doc, int scale) {
+    const double start = 38000.0;  // 2004
+    const int readings = 22000 * scale, intakes = 20000 * scale, visits = 5000 * scale;
+    for (int i = 0; i < readings; ++i) {
+        // Rows in no particular order of time, as years of edits leave them.
+        const int when = (i * 7919) % readings;
+        TBloodPressure r;
+        r.date = DateTime(start + when / 3.0).Format();
+        r.systolic = Number(70 + i % 30);
+        r.asystolic = Number(110 + i % 40);
+        r.pulse = Number(60 + i % 25);
+        r.notes = i % 10 == 0 ? u"after the morning walk" : u"";
+        doc.m_bloodPressures.Append(r);
+    }
+    for (int i = 0; i < intakes; ++i) {
+        TTakeMedicine t;
+        t.date = DateTime(start + ((i * 7919) % intakes) * 0.365);
+        t.name = i % 2 ? u"Aspirin" : u"Metformin";
+        t.quantity = u"1.00";
+        t.remind = i % 3 == 0;
+        t.before = i % 3;
+        doc.m_takeMedicines.Append(t);
+    }
+    for (int i = 0; i < visits; ++i) {
+        TVisitDoctor v;
+        v.date = DateTime(start + i * 1.46);
+        v.doctor = u"Dr. Doctor " + Number(i % 200);
+        v.notes = u"bring the blood test results";
+        v.remind = i % 2;
+        v.before = i % 8;
+        doc.m_visitDoctors.Append(v);
+        TCheckTemperature c;
+        c.checkdate = DateTime(start + i * 1.46).Format();
+        c.value = u"36.60";
+        c.type = u"oral";
+        doc.m_checkTemperatures.Append(c);
+    }
+    for (int i = 0; i < 200 * scale; ++i) {
+        TDoctor d;
+        d.name = u"Dr. Doctor " + Number(i);
+        d.address = u"1 Main Street\r\nSpringfield";
+        d.phone = u"555-0100";
+        d.type = u"General practice";
+        doc.m_doctors.Append(d);
+    }
+}
+
+// A document that does not become the application's: the report figures keep theirs.
+class DetachedDocument {
+public:
+    DetachedDocument() : host_(GetDocumentHost()) {
+        SetDocumentHost(nullptr);
+        doc_ = std::make_unique<CVestaDoc>();
+        SetDocumentHost(host_);
+    }
+    CVestaDoc& operator*() { return *doc_; }
+    CVestaDoc* operator->() { return doc_.get(); }
+
+private:
+    DocumentHost* host_;
+    std::unique_ptr<CVestaDoc> doc_;
+};
+
+void WriteDiary(int scale) {
+    UseDevice(DeviceRoot(scale));
+    fs::create_directories(ProgramFolder(DeviceRoot(scale)));
+    DetachedDocument doc;
+    FillDiary(*doc, scale);
+    doc->SaveBloodPressures();
+    doc->SaveTakeMedicines();
+    doc->SaveVisitDoctors();
+    doc->SaveCheckTemperatures();
+    doc->SaveDoctors();
+}
+
+// --- Loading -------------------------------------------------------------------------------
+
+void LoadOnce(benchmark::State& state) {
+    DetachedDocument doc;
+    doc->OnNewDocument();
+    if (doc->m_bloodPressures.GetCount() != 22000 * state.range(0))
+        state.SkipWithError("the diary did not load whole");
+    benchmark::DoNotOptimize(doc->m_visitDoctors.GetCount());
+}
+
+void BM_Load(benchmark::State& state) {
+    UseDevice(DeviceRoot(static_cast<int>(state.range(0))));
+    SetPendingReminderCheck(nullptr);
+    for (auto _ : state)
+        LoadOnce(state);
+}
+
+// The floor: each file read whole with one call, then decoded straight from memory into the
+// same records, the tables reserved to their counts.
+class TightDecoder {
+public:
+    explicit TightDecoder(const std::vector<unsigned char>& bytes) : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+
+    bool Ok() const { return ok_; }
+    std::uint32_t U32() {
+        std::uint32_t v = 0;
+        Take(&v, 4);
+        return v;
+    }
+    void operator()(const char*, std::int32_t& v) { Take(&v, 4); }
+    void operator()(const char*, DateTime& v) {
+        Take(&v.status, 4);
+        Take(&v.days, 8);
+    }
+    void operator()(const char*, std::u16string& text) {
+        // Every text of the diary is tagged UTF-16 with a short length.
+        if (end_ - p_ < 4 || p_[0] != 0xFF || p_[1] != 0xFE || p_[2] != 0xFF || p_[3] == 0xFF) {
+            ok_ = false;
+            return;
+        }
+        const std::size_t n = p_[3];
+        p_ += 4;
+        if (static_cast<std::size_t>(end_ - p_) < n * 2) {
+            ok_ = false;
+            return;
+        }
+        text.assign(reinterpret_cast<const char16_t*>(p_), n);
+        p_ += n * 2;
+    }
+
+private:
+    void Take(void* out, std::size_t n) {
+        if (static_cast<std::size_t>(end_ - p_) < n) {
+            ok_ = false;
+            return;
+        }
+        std::memcpy(out, p_, n);
+        p_ += n;
+    }
+    const unsigned char* p_;
+    const unsigned char* end_;
+    bool ok_ = true;
+};
+
+template <class T> void DecodeFile(std::vector<unsigned char>& bytes, CRecordTable<T>& table) {
+    const std::u16string path = CVestaDoc::GetDataFilePath(T::kFileName);
+    const int fd = ::open(handheld::ToHostPath(path).c_str(), O_RDONLY);
+    if (fd < 0)
+        return;
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    bytes.resize(static_cast<std::size_t>(size));
+    const bool read = ::pread(fd, bytes.data(), bytes.size(), 0) == size;
+    ::close(fd);
+    if (!read)
+        return;
+    TightDecoder decoder(bytes);
+    if (decoder.U32() != T::kKind)
+        return;
+    const std::uint32_t count = decoder.U32();
+    table.Reserve(static_cast<int>(count));
+    for (std::uint32_t i = 0; i < count && decoder.Ok(); ++i) {
+        T record;
+        T::Fields(record, decoder);
+        if (decoder.Ok())
+            table.Append(std::move(record));
+    }
+}
+
+void BM_LoadFloor_TightDecoder(benchmark::State& state) {
+    UseDevice(DeviceRoot(static_cast<int>(state.range(0))));
+    std::vector<unsigned char> bytes;
+    for (auto _ : state) {
+        DetachedDocument doc;
+        DecodeFile(bytes, doc->m_bloodPressures);
+        DecodeFile(bytes, doc->m_checkTemperatures);
+        DecodeFile(bytes, doc->m_doctors);
+        DecodeFile(bytes, doc->m_doctorTypes);
+        DecodeFile(bytes, doc->m_measures);
+        DecodeFile(bytes, doc->m_medicines);
+        DecodeFile(bytes, doc->m_takeMedicines);
+        DecodeFile(bytes, doc->m_temperatureTypes);
+        DecodeFile(bytes, doc->m_visitDoctors);
+        if (doc->m_bloodPressures.GetCount() != 22000 * state.range(0))
+            state.SkipWithError("the floor did not decode the diary");
+    }
+}
+
+// The load with the program's reminder check installed, over a store that holds nothing.
+void BM_LoadWithReminderCheck_EmptyStore(benchmark::State& state) {
+    UseDevice(DeviceRoot(static_cast<int>(state.range(0))));
+    ReminderService::InstallLoadCheck();
+    for (auto _ : state)
+        LoadOnce(state);
+    SetPendingReminderCheck(nullptr);
+}
+
+// --- Saving --------------------------------------------------------------------------------
+
+void BM_SaveOneReading(benchmark::State& state) {
+    UseDevice(DeviceRoot(static_cast<int>(state.range(0))));
+    SetPendingReminderCheck(nullptr);
+    DetachedDocument doc;
+    doc->OnNewDocument();
+    int i = 0;
+    for (auto _ : state) {
+        doc->m_bloodPressures.GetAt(0).notes = Number(i++ % 10);
+        if (!doc->SaveBloodPressures())
+            state.SkipWithError("save failed");
+    }
+}
+
+void BM_SaveFloor_WriteSyncRename(benchmark::State& state) {
+    const fs::path root = DeviceRoot(static_cast<int>(state.range(0)));
+    const fs::path table = ProgramFolder(root) / "BloodPressures.dat";
+    std::vector<char> bytes(fs::file_size(table));
+    {
+        std::ifstream in(table, std::ios::binary);
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    const fs::path temporary = root / "floor.tmp";
+    const fs::path target = ProgramFolder(root) / "floor.dat";
+    for (auto _ : state) {
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+            state.SkipWithError("write failed");
+        ::fsync(fd);
+        ::close(fd);
+        ::rename(temporary.c_str(), target.c_str());
+        const int folder = ::open(ProgramFolder(root).c_str(), O_RDONLY | O_DIRECTORY);
+        ::fsync(folder);
+        ::close(folder);
+    }
+    fs::remove(target);
+}
+
+// --- Reports -------------------------------------------------------------------------------
+
+struct Program {
+    fs::path root;
+    std::unique_ptr<CVestaApp> app;
+    int scale = 0;
+};
+
+Program& TheProgram() {
+    static Program program = [] {
+        Program p;
+        handheld::testing::StartPlatformForTesting();
+        p.root = g_base / "program";
+        fs::create_directories(ProgramFolder(p.root));
+        UseDevice(p.root);
+        p.app = std::make_unique<CVestaApp>();
+        p.app->InitInstance();
+        return p;
+    }();
+    return program;
+}
+
+// The program's document holding the diary at the scale.
+CVestaDoc& ProgramDocument(int scale) {
+    Program& program = TheProgram();
+    CVestaDoc& doc = *program.app->GetDocument();
+    if (program.scale != scale) {
+        doc.m_bloodPressures = {};
+        doc.m_checkTemperatures = {};
+        doc.m_doctors = {};
+        doc.m_takeMedicines = {};
+        doc.m_visitDoctors = {};
+        FillDiary(doc, scale);
+        program.scale = scale;
+    }
+    return doc;
+}
+
+// The report from its command to the list painted on the screen.
+void CommandToPaintedList(benchmark::State& state, int mode, handheld::UINT command) {
+    ProgramDocument(static_cast<int>(state.range(0)));
+    auto* frame = static_cast<CMainFrame*>(TheProgram().app->m_pMainWnd);
+    auto& view = *static_cast<CVestaView*>(frame->GetActiveView());
+    if (view.GetSortState().sortColumn != 0 || !view.GetSortState().sortAscending)
+        state.SkipWithError("the report would not be sorted by date, oldest first");
+    for (auto _ : state) {
+        const std::string error = handheld::ui::SendCommand(command);
+        handheld::ui::Settle();
+        if (!error.empty() || view.GetReportMode() != mode)
+            state.SkipWithError("the report did not show");
+    }
+    handheld::ui::SendCommand(IDC_CLOSE);
+}
+
+void BM_BloodPressureReport(benchmark::State& state) {
+    CommandToPaintedList(state, kBloodPressureReport, ID_REPORTS_VIEWBLOODPRESSURE);
+}
+void BM_IntakeReport(benchmark::State& state) {
+    CommandToPaintedList(state, kMedicationReport, ID_REPORTS_MEDICATIONSCHEDULE);
+}
+
+// The floor of a report: the same sorted rows in a model over their table positions, shown
+// in a plain view of the list's size; a cell's text is made only when the view paints it.
+class VirtualReportModel : public QAbstractTableModel {
+public:
+    void Show(const CVestaDoc& doc, int mode, std::vector<std::uintptr_t> positions) {
+        beginResetModel();
+        doc_ = &doc;
+        mode_ = mode;
+        positions_ = std::move(positions);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(positions_.size());
+    }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 2; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole)
+            return {};
+        const ReportCells cells = ReportRowCells(*doc_, mode_, static_cast<int>(positions_[index.row()]));
+        const std::u16string& text = index.column() == 0 ? cells.dateTime : cells.value;
+        return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        return section == 0 ? QStringLiteral("Date/Time") : QString::fromStdU16String(ReportValueTitle(mode_));
+    }
+
+private:
+    const CVestaDoc* doc_ = nullptr;
+    int mode_ = kNoReport;
+    std::vector<std::uintptr_t> positions_;
+};
+
+void VirtualListFloor(benchmark::State& state, int mode) {
+    const CVestaDoc& doc = ProgramDocument(static_cast<int>(state.range(0)));
+    VirtualReportModel model;
+    QWidget window;
+    window.resize(240, 250);
+    QTreeView list(&window);
+    list.setGeometry(0, 0, 240, 250);
+    list.setRootIsDecorated(false);
+    list.setUniformRowHeights(true);
+    list.setModel(&model);
+    window.show();
+    ReportSortKeys keys;
+    for (auto _ : state) {
+        keys.Prepare(doc, mode, 0);
+        model.Show(doc, mode, keys.SortedPositions(true));
+        list.header()->resizeSection(0, 100);
+        list.header()->resizeSection(1, 150);
+        handheld::ui::Settle();
+    }
+}
+
+void BM_BloodPressureReportFloor_VirtualList(benchmark::State& state) { VirtualListFloor(state, kBloodPressureReport); }
+void BM_IntakeReportFloor_VirtualList(benchmark::State& state) { VirtualListFloor(state, kMedicationReport); }
+
+// --- Start-up ------------------------------------------------------------------------------
+
+// Vesta.exe from its start to the painted home screen: its script runs once the event loop
+// is idle, after the first paint, and quits at once.
+void StartUp(benchmark::State& state, const fs::path& root) {
+    const fs::path script = g_base / "quit.txt";
+    std::vector<std::string> variables;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "HANDHELD_", 9) != 0 && std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
+            variables.push_back(*e);
+    variables.push_back("HANDHELD_ROOT=" + root.string());
+    variables.push_back("HANDHELD_SCRIPT=" + script.string());
+    variables.push_back("QT_QPA_PLATFORM=offscreen");
+    std::vector<char*> envp;
+    for (std::string& v : variables)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string program = g_vesta.string();
+    char* argv[] = {program.data(), nullptr};
+    for (auto _ : state) {
+        pid_t pid = 0;
+        int status = 0;
+        if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0
+            || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            state.SkipWithError("Vesta.exe did not start and quit cleanly");
+    }
+}
+
+void BM_StartUp(benchmark::State& state) { StartUp(state, DeviceRoot(static_cast<int>(state.range(0)))); }
+void BM_StartUpFloor_EmptyDevice(benchmark::State& state) { StartUp(state, EmptyDeviceRoot()); }
+
+void Scaled(benchmark::internal::Benchmark* b) {
+    for (int scale : kScales)
+        b->Arg(scale);
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Load)->Apply(Scaled);
+BENCHMARK(BM_LoadFloor_TightDecoder)->Apply(Scaled);
+BENCHMARK(BM_LoadWithReminderCheck_EmptyStore)->Apply(Scaled);
+BENCHMARK(BM_SaveOneReading)->Apply(Scaled)->UseRealTime();
+BENCHMARK(BM_SaveFloor_WriteSyncRename)->Apply(Scaled)->UseRealTime();
+BENCHMARK(BM_BloodPressureReport)->Apply(Scaled);
+BENCHMARK(BM_BloodPressureReportFloor_VirtualList)->Apply(Scaled);
+BENCHMARK(BM_IntakeReport)->Apply(Scaled);
+BENCHMARK(BM_IntakeReportFloor_VirtualList)->Apply(Scaled);
+BENCHMARK(BM_StartUp)->Apply(Scaled)->UseRealTime();
+BENCHMARK(BM_StartUpFloor_EmptyDevice)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Keeps each benchmark's time per iteration so that the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.skipped)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    g_base = fs::temp_directory_path() / ("heronway-floor-bench-" + std::to_string(::getpid()));
+    g_vesta = fs::canonical("/proc/self/exe").parent_path() / "Vesta.exe";
+    fs::create_directories(ProgramFolder(EmptyDeviceRoot()));
+    std::ofstream(g_base / "quit.txt") << "quit\n";
+    for (int scale : kScales)
+        WriteDiary(scale);
+    for (int scale : kScales) {
+        std::uintmax_t bytes = 0;
+        for (const auto& entry : fs::directory_iterator(ProgramFolder(DeviceRoot(scale))))
+            bytes += entry.file_size();
+        std::printf("Diary x%d: %ju bytes in the table files\n", scale, bytes);
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    auto ratio = [&](const std::string& a, const std::string& b) {
+        if (reporter.times.count(a) && reporter.times.count(b) && reporter.times[b] > 0)
+            std::printf("%-44s %6.2fx %s\n", a.c_str(), reporter.times[a] / reporter.times[b], b.c_str());
+    };
+    std::printf("\nRatios (time of the first over time of the second; wall time):\n");
+    for (int scale : kScales) {
+        const std::string x = "/" + std::to_string(scale);
+        ratio("BM_Load" + x, "BM_LoadFloor_TightDecoder" + x);
+        ratio("BM_LoadWithReminderCheck_EmptyStore" + x, "BM_Load" + x);
+        ratio("BM_SaveOneReading" + x + "/real_time", "BM_SaveFloor_WriteSyncRename" + x + "/real_time");
+        ratio("BM_BloodPressureReport" + x, "BM_BloodPressureReportFloor_VirtualList" + x);
+        ratio("BM_IntakeReport" + x, "BM_IntakeReportFloor_VirtualList" + x);
+        ratio("BM_StartUp" + x + "/real_time", "BM_StartUpFloor_EmptyDevice/0/real_time");
+    }
+    TheProgram().app.reset();
+    fs::remove_all(g_base);
+    return 0;
+}
