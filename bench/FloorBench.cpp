@@ -23,6 +23,7 @@
 #include <QTreeView>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,7 @@
 #include <memory>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -432,7 +434,9 @@ void BM_IntakeReportFloor_VirtualList(benchmark::State& state) { VirtualListFloo
 // --- Start-up ------------------------------------------------------------------------------
 
 // Vesta.exe from its start to the painted home screen: its script runs once the event loop
-// is idle, after the first paint, and quits at once.
+// is idle, after the first paint, and quits at once. The time of record is the CPU time the
+// program took (user and system), which a busy machine does not inflate; the wall time is
+// shown beside it.
 void StartUp(benchmark::State& state, const fs::path& root) {
     const fs::path script = g_base / "quit.txt";
     std::vector<std::string> variables;
@@ -448,13 +452,20 @@ void StartUp(benchmark::State& state, const fs::path& root) {
     envp.push_back(nullptr);
     std::string program = g_vesta.string();
     char* argv[] = {program.data(), nullptr};
+    double wall = 0;
     for (auto _ : state) {
         pid_t pid = 0;
         int status = 0;
+        struct rusage usage {};
+        const auto started = std::chrono::steady_clock::now();
         if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0
-            || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
             state.SkipWithError("Vesta.exe did not start and quit cleanly");
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+        state.SetIterationTime(seconds(usage.ru_utime) + seconds(usage.ru_stime));
     }
+    state.counters["wall_ms"] = benchmark::Counter(1000 * wall / static_cast<double>(state.iterations()));
 }
 
 void BM_StartUp(benchmark::State& state) { StartUp(state, DeviceRoot(static_cast<int>(state.range(0)))); }
@@ -475,8 +486,8 @@ BENCHMARK(BM_BloodPressureReport)->Apply(Scaled);
 BENCHMARK(BM_BloodPressureReportFloor_VirtualList)->Apply(Scaled);
 BENCHMARK(BM_IntakeReport)->Apply(Scaled);
 BENCHMARK(BM_IntakeReportFloor_VirtualList)->Apply(Scaled);
-BENCHMARK(BM_StartUp)->Apply(Scaled)->UseRealTime();
-BENCHMARK(BM_StartUpFloor_EmptyDevice)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartUp)->Apply(Scaled)->UseManualTime();
+BENCHMARK(BM_StartUpFloor_EmptyDevice)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Keeps each benchmark's time per iteration so that the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -484,10 +495,13 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.skipped)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+            {
                 times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                cpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            }
     }
-    std::map<std::string, double> times;
+    std::map<std::string, double> times, cpuTimes;
 };
 
 }  // namespace
@@ -497,6 +511,11 @@ int main(int argc, char** argv) {
     g_base = fs::temp_directory_path() / ("heronway-floor-bench-" + std::to_string(::getpid()));
     g_vesta = fs::canonical("/proc/self/exe").parent_path() / "Vesta.exe";
     fs::create_directories(ProgramFolder(EmptyDeviceRoot()));
+    if (!std::getenv("XDG_RUNTIME_DIR")) {  // Qt's complaint about it would fill the output
+        fs::create_directories(g_base / "runtime");
+        fs::permissions(g_base / "runtime", fs::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", (g_base / "runtime").c_str(), 1);
+    }
     std::ofstream(g_base / "quit.txt") << "quit\n";
     for (int scale : kScales)
         WriteDiary(scale);
@@ -509,19 +528,23 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    auto ratio = [&](const std::string& a, const std::string& b) {
-        if (reporter.times.count(a) && reporter.times.count(b) && reporter.times[b] > 0)
-            std::printf("%-44s %6.2fx %s\n", a.c_str(), reporter.times[a] / reporter.times[b], b.c_str());
+    // In-process work is compared by CPU time, which other load on the machine hardly moves;
+    // a save by wall time, since waiting for the disk is its point; a start-up by the CPU
+    // time of the started program (its "manual" time).
+    auto ratio = [&](const std::string& a, const std::string& b, bool cpu) {
+        auto& times = cpu ? reporter.cpuTimes : reporter.times;
+        if (times.count(a) && times.count(b) && times[b] > 0)
+            std::printf("%-44s %6.2fx %s (%s)\n", a.c_str(), times[a] / times[b], b.c_str(), cpu ? "CPU" : "wall");
     };
-    std::printf("\nRatios (time of the first over time of the second; wall time):\n");
+    std::printf("\nRatios (time of the first over time of the second):\n");
     for (int scale : kScales) {
         const std::string x = "/" + std::to_string(scale);
-        ratio("BM_Load" + x, "BM_LoadFloor_TightDecoder" + x);
-        ratio("BM_LoadWithReminderCheck_EmptyStore" + x, "BM_Load" + x);
-        ratio("BM_SaveOneReading" + x + "/real_time", "BM_SaveFloor_WriteSyncRename" + x + "/real_time");
-        ratio("BM_BloodPressureReport" + x, "BM_BloodPressureReportFloor_VirtualList" + x);
-        ratio("BM_IntakeReport" + x, "BM_IntakeReportFloor_VirtualList" + x);
-        ratio("BM_StartUp" + x + "/real_time", "BM_StartUpFloor_EmptyDevice/0/real_time");
+        ratio("BM_Load" + x, "BM_LoadFloor_TightDecoder" + x, true);
+        ratio("BM_LoadWithReminderCheck_EmptyStore" + x, "BM_Load" + x, true);
+        ratio("BM_SaveOneReading" + x + "/real_time", "BM_SaveFloor_WriteSyncRename" + x + "/real_time", false);
+        ratio("BM_BloodPressureReport" + x, "BM_BloodPressureReportFloor_VirtualList" + x, true);
+        ratio("BM_IntakeReport" + x, "BM_IntakeReportFloor_VirtualList" + x, true);
+        ratio("BM_StartUp" + x + "/manual_time", "BM_StartUpFloor_EmptyDevice/0/manual_time", false);
     }
     TheProgram().app.reset();
     fs::remove_all(g_base);

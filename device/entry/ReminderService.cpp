@@ -73,8 +73,14 @@ public:
             return ReminderService::FindPendingReminder(title, text) != 0;
         return FindPendingUnder(title, text, loads_.back().earlierLocales) != 0;
     }
+    // During a load: false when the store holds no notification at all, so that no row's
+    // reminder text needs forming. Outside a load every row asks the store itself.
+    bool AnyPending() override { return loads_.empty() || loads_.back().anyNotification; }
     void BeginLoad() override {
-        loads_.push_back({std::make_unique<NotificationSnapshot>(), EarlierLocales()});
+        loads_.push_back({std::make_unique<NotificationSnapshot>(), EarlierLocales(), true});
+        // Counted in the snapshot just taken; a store that cannot be read counts as maybe.
+        std::uint32_t count = 0;
+        loads_.back().anyNotification = !CeGetUserNotificationHandles(nullptr, 0, &count) || count > 0;
     }
     void EndLoad() override {
         if (!loads_.empty())
@@ -86,6 +92,7 @@ private:
     struct Load {
         std::unique_ptr<NotificationSnapshot> snapshot;
         std::vector<std::string> earlierLocales;
+        bool anyNotification;
     };
     std::vector<Load> loads_;
 };

@@ -32,9 +32,8 @@ public:
     }
     // The same for a record the caller gives up (reading a file): its texts move, not copy.
     void Append(T&& record) {
-        T row;
-        row = std::move(record);
-        rows_.push_back(std::move(row));
+        rows_.push_back(std::move(record));
+        rows_.back().id = 0;  // as assignment would leave it
     }
 
     // Puts a copy of the record (with `id` 0) at index i; row i and every later row move up

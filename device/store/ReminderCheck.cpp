@@ -15,6 +15,10 @@ void ApplyPendingReminderCheck(const TRecord& record, std::int32_t& remind) {
     // A row without a reminder would only be set to 0 again; skip the search for it.
     if (!g_check || remind == 0)
         return;
+    if (!g_check->AnyPending()) {
+        remind = 0;
+        return;
+    }
     std::u16string text;
     record.GetReminderText(text);
     if (!g_check->IsPending(record.GetReminderTitle(), text))

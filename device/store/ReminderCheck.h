@@ -18,6 +18,9 @@ class PendingReminderCheck {
 public:
     virtual ~PendingReminderCheck() = default;
     virtual bool IsPending(const std::u16string& title, const std::u16string& text) = 0;
+    // False when nothing at all is pending: every row then reads `remind` 0 without the
+    // work of forming its reminder text.
+    virtual bool AnyPending() { return true; }
     // A document load brackets its questions with these, so that the check can answer every
     // row of one load from one look at the platform's notifications.
     virtual void BeginLoad() {}

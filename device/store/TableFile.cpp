@@ -32,6 +32,12 @@ bool WriteTableFile(std::uint32_t kind, std::u16string_view path, int count,
     bool written;
     {
         CArchive archive(file, CArchive::store);
+        // The rows are gathered in one buffer and written at once; the former file's size,
+        // with a little room for a new row, spares the buffer its growing.
+        std::error_code error;
+        const std::uintmax_t formerSize = std::filesystem::file_size(ToHostPath(path), error);
+        if (!error)
+            archive.ReserveForStore(static_cast<std::size_t>(formerSize + formerSize / 16 + 4096));
         archive << kind << static_cast<std::uint32_t>(count);
         writeRows(archive);
         written = archive.Close();

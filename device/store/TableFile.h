@@ -5,10 +5,13 @@
 // through "\tmp.dat" at the device root and ends in one atomic, durable replace of the table
 // file, so a crash leaves either the old or the new table, never a torn one.
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "device/store/RecordTable.h"
 #include "device/store/Records.h"
@@ -20,6 +23,21 @@ std::u16string GetDataFilePath(std::u16string_view fileName);
 
 // The temporary file every table write goes through.
 inline constexpr const char16_t* kTemporaryTablePath = u"\\tmp.dat";
+
+// The fewest bytes a record of type T takes in a file: every number whole, every text as
+// its shortest form (an untagged empty text is one byte).
+template <class T> std::uint64_t MinimumRecordBytes() {
+    static const std::uint64_t bytes = [] {
+        std::uint64_t sum = 0;
+        T record;
+        T::Fields(record, [&](const char*, const auto& field) {
+            using Field = std::decay_t<decltype(field)>;
+            sum += std::is_same_v<Field, std::u16string> ? 1 : sizeof(std::int32_t) * (std::is_same_v<Field, DateTime> ? 3 : 1);
+        });
+        return sum;
+    }();
+    return bytes;
+}
 
 // Reads the file at path into the table, appending after the rows it holds. A missing file, or
 // anything but a regular file in its place, leaves the table as it was, and so does one
@@ -44,6 +62,10 @@ template <class T> int ReadTable(std::u16string_view path, CRecordTable<T>& tabl
         return 0;
     }
     archive >> count;
+    // Room for the records at once, but never for more than the file can hold: a damaged
+    // count allocates nothing it claims beyond the file's bytes.
+    const std::uint64_t possible = std::min<std::uint64_t>(count, archive.BytesLeft() / MinimumRecordBytes<T>());
+    table.Reserve(table.GetCount() + static_cast<int>(std::min<std::uint64_t>(possible, INT_MAX - table.GetCount())));
     int appended = 0;
     for (std::uint32_t i = 0; i < count && !archive.Failed(); ++i) {
         T record;

@@ -14,10 +14,20 @@ constexpr unsigned char kByteEscape = 0xFF;
 constexpr std::uint16_t kUnicodeTag = 0xFFFE;
 constexpr std::uint16_t kWordEscape = 0xFFFF;
 
+// Sets a text to the UTF-16LE units at `from` (any alignment) in one step: the string's own
+// copy, which only ever moves the units as bytes.
+void AssignText(std::u16string& text, const unsigned char* from, std::size_t units) {
+    if (units == 1)
+        text.assign(1, static_cast<char16_t>(from[0] | from[1] << 8));
+    else
+        text.assign(reinterpret_cast<const char16_t*>(from), units);
+}
+
 }  // namespace
 
 CArchive::CArchive(DeviceFile& file, Mode mode) : file_(file), mode_(mode) {
     if (mode_ == load) {
+        buffer_ = std::make_unique_for_overwrite<unsigned char[]>(kBufferSize);
         fileBytesLeft_ = file_.Size();
         if (fileBytesLeft_ < 0) {
             fileBytesLeft_ = 0;
@@ -34,12 +44,25 @@ CArchive::~CArchive() {
 bool CArchive::Flush() {
     if (mode_ != store)
         return !failed_;
-    if (end_ > 0 && !failed_) {
-        if (!file_.Write(buffer_, end_))
+    if (storeSize_ > 0 && !failed_) {
+        if (!file_.Write(store_.get(), storeSize_))
             failed_ = true;
     }
-    end_ = 0;
+    storeSize_ = 0;
     return !failed_;
+}
+
+void CArchive::ReserveForStore(std::size_t bytes) {
+    if (mode_ == store && bytes > storeCapacity_)
+        GrowStore(bytes);
+}
+
+void CArchive::GrowStore(std::size_t capacity) {
+    auto grown = std::make_unique_for_overwrite<unsigned char[]>(capacity);
+    if (storeSize_ > 0)
+        std::memcpy(grown.get(), store_.get(), storeSize_);
+    store_ = std::move(grown);
+    storeCapacity_ = capacity;
 }
 
 bool CArchive::Close() { return Flush(); }
@@ -51,11 +74,11 @@ std::uint64_t CArchive::BytesLeft() const {
 bool CArchive::Fill(std::size_t needed) {
     if (end_ - begin_ >= needed)
         return true;
-    std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
     while (end_ < needed) {
-        const long n = file_.Read(buffer_ + end_, kBufferSize - end_);
+        const long n = file_.Read(buffer_.get() + end_, kBufferSize - end_);
         if (n <= 0)
             return false;
         end_ += static_cast<std::size_t>(n);
@@ -64,7 +87,7 @@ bool CArchive::Fill(std::size_t needed) {
     return true;
 }
 
-void CArchive::ReadBytes(void* out, std::size_t size) {
+void CArchive::ReadBytesSlowly(void* out, std::size_t size) {
     auto* target = static_cast<unsigned char*>(out);
     if (failed_) {
         std::memset(target, 0, size);
@@ -77,26 +100,20 @@ void CArchive::ReadBytes(void* out, std::size_t size) {
             std::memset(target, 0, size);
             return;
         }
-        std::memcpy(target, buffer_ + begin_, chunk);
+        std::memcpy(target, buffer_.get() + begin_, chunk);
         begin_ += chunk;
         target += chunk;
         size -= chunk;
     }
 }
 
-void CArchive::WriteBytes(const void* data, std::size_t size) {
-    if (failed_)
+void CArchive::WriteBytesSlowly(const void* data, std::size_t size) {
+    if (failed_ || mode_ != store)
         return;
-    const auto* source = static_cast<const unsigned char*>(data);
-    while (size > 0) {
-        if (end_ == kBufferSize && !Flush())
-            return;
-        const std::size_t chunk = std::min(size, kBufferSize - end_);
-        std::memcpy(buffer_ + end_, source, chunk);
-        end_ += chunk;
-        source += chunk;
-        size -= chunk;
-    }
+    if (storeCapacity_ - storeSize_ < size)
+        GrowStore(std::max({storeSize_ + size, 2 * storeCapacity_, std::size_t{4096}}));
+    std::memcpy(store_.get() + storeSize_, data, size);
+    storeSize_ += size;
 }
 
 CArchive& CArchive::operator<<(std::int32_t value) { WriteBytes(&value, sizeof value); return *this; }
@@ -111,22 +128,24 @@ CArchive& CArchive::operator<<(const DateTime& value) {
 
 CArchive& CArchive::operator<<(const std::u16string& text) {
     // Tag: the byte FF, then the word FFFE; then the length in units with its escapes.
-    const unsigned char tag[3] = {kByteEscape, 0xFE, 0xFF};
-    WriteBytes(tag, sizeof tag);
+    unsigned char head[10] = {kByteEscape, 0xFE, 0xFF};
+    std::size_t headSize = 3;
     const std::size_t n = text.size();
     if (n < kByteEscape) {
-        const auto length = static_cast<unsigned char>(n);
-        WriteBytes(&length, 1);
+        head[headSize++] = static_cast<unsigned char>(n);
     } else if (n < kUnicodeTag) {
         const auto length = static_cast<std::uint16_t>(n);
-        WriteBytes(&kByteEscape, 1);
-        WriteBytes(&length, 2);
+        head[headSize++] = kByteEscape;
+        std::memcpy(head + headSize, &length, 2);
+        headSize += 2;
     } else {
         const auto length = static_cast<std::uint32_t>(n);
-        WriteBytes(&kByteEscape, 1);
-        WriteBytes(&kWordEscape, 2);
-        WriteBytes(&length, 4);
+        head[headSize++] = kByteEscape;
+        std::memcpy(head + headSize, &kWordEscape, 2);
+        std::memcpy(head + headSize + 2, &length, 4);
+        headSize += 6;
     }
+    WriteBytes(head, headSize);
     WriteBytes(text.data(), n * sizeof(char16_t));
     return *this;
 }
@@ -164,16 +183,35 @@ std::uint32_t CArchive::ReadTextLength(bool& tagged) {
 }
 
 CArchive& CArchive::operator>>(std::u16string& text) {
+    // Nearly every text of a table is tagged with a one-byte length and lies whole in the
+    // buffer: take it from there at once.
+    const std::size_t held = end_ - begin_;
+    if (!failed_ && held >= 4) {
+        const unsigned char* p = buffer_.get() + begin_;
+        if (p[0] == kByteEscape && p[1] == 0xFE && p[2] == 0xFF && p[3] < kByteEscape) {
+            const std::size_t bytes = std::size_t{p[3]} * sizeof(char16_t);
+            if (held - 4 >= bytes) {
+                AssignText(text, p + 4, p[3]);
+                begin_ += 4 + bytes;
+                return *this;
+            }
+        }
+    }
+    ReadTextSlowly(text);
+    return *this;
+}
+
+void CArchive::ReadTextSlowly(std::u16string& text) {
     text.clear();
     bool tagged = false;
     const std::uint32_t length = ReadTextLength(tagged);
     if (failed_)
-        return *this;
+        return;
     const std::uint64_t bytes = static_cast<std::uint64_t>(length) * (tagged ? 2 : 1);
     // A length that claims more than the file still holds is a damaged file: never allocate it.
     if (bytes > BytesLeft()) {
         failed_ = true;
-        return *this;
+        return;
     }
     if (tagged) {
         text.resize(length);
@@ -185,7 +223,6 @@ CArchive& CArchive::operator>>(std::u16string& text) {
     }
     if (failed_)
         text.clear();
-    return *this;
 }
 
 }  // namespace handheld

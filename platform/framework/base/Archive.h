@@ -1,7 +1,13 @@
 #pragma once
-// The framework's buffered archive over an open device file: a 4096-byte buffer, a
-// direction, and the value encodings of the table files (little-endian numbers, tagged
-// UTF-16 texts, DateTime as status then days).
+// The framework's buffered archive over an open device file: a direction, and the value
+// encodings of the table files (little-endian numbers, tagged UTF-16 texts, DateTime as
+// status then days).
+//
+// Loading reads the file through a 64 KiB buffer (a table of twenty years takes a few dozen
+// reads instead of a thousand); values that lie whole in the buffer
+// (every number, the tag and length of a text, a short text) are taken from it directly.
+// Storing gathers everything in one growing buffer that Flush (or Close, or the destructor)
+// writes with one call, so a table reaches its file in one write instead of thousands.
 //
 // The archive never throws. A read past the end of the file, a length that claims more
 // bytes than the file still holds, or a failed write marks the archive failed; from then on
@@ -9,6 +15,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/core/DeviceFiles.h"
@@ -20,7 +28,7 @@ namespace handheld {
 class CArchive {
 public:
     enum Mode { load, store };
-    static constexpr std::size_t kBufferSize = 4096;
+    static constexpr std::size_t kBufferSize = 64 * 1024;  // loading
 
     CArchive(DeviceFile& file, Mode mode);
     ~CArchive();
@@ -37,6 +45,12 @@ public:
     bool Flush();
     // Flushes a storing archive; the file stays open.
     bool Close();
+    // Storing: makes room for this many bytes in all, so that the buffer does not grow piece
+    // by piece (a hint; more may be stored).
+    void ReserveForStore(std::size_t bytes);
+    // Loading: the bytes of the file not read yet. A count or a length that claims more than
+    // this comes from a damaged file.
+    std::uint64_t BytesLeft() const;
 
     CArchive& operator<<(std::int32_t value);
     CArchive& operator<<(std::uint32_t value);
@@ -52,18 +66,39 @@ public:
 
 private:
     bool Fill(std::size_t needed);
-    void ReadBytes(void* out, std::size_t size);
-    void WriteBytes(const void* data, std::size_t size);
+    // The common case inline: the value lies whole in the buffer.
+    void ReadBytes(void* out, std::size_t size) {
+        if (!failed_ && end_ - begin_ >= size) {
+            std::memcpy(out, buffer_.get() + begin_, size);
+            begin_ += size;
+            return;
+        }
+        ReadBytesSlowly(out, size);
+    }
+    void ReadBytesSlowly(void* out, std::size_t size);
+    void WriteBytes(const void* data, std::size_t size) {
+        if (storeCapacity_ - storeSize_ >= size && !failed_) {
+            std::memcpy(store_.get() + storeSize_, data, size);
+            storeSize_ += size;
+            return;
+        }
+        WriteBytesSlowly(data, size);
+    }
+    void WriteBytesSlowly(const void* data, std::size_t size);
+    void GrowStore(std::size_t capacity);
     std::uint32_t ReadTextLength(bool& tagged);
-    std::uint64_t BytesLeft() const;
+    void ReadTextSlowly(std::u16string& text);
 
     DeviceFile& file_;
     Mode mode_;
     bool failed_ = false;
-    unsigned char buffer_[kBufferSize];
+    std::unique_ptr<unsigned char[]> buffer_;  // loading: kBufferSize bytes
     std::size_t begin_ = 0;  // loading: next unread byte
-    std::size_t end_ = 0;    // loading: bytes held; storing: bytes waiting to be written
+    std::size_t end_ = 0;    // loading: bytes held
     std::int64_t fileBytesLeft_ = 0;  // loading: bytes of the file not yet in the buffer
+    std::unique_ptr<unsigned char[]> store_;  // storing: the bytes waiting to be written
+    std::size_t storeSize_ = 0;
+    std::size_t storeCapacity_ = 0;
 };
 
 }  // namespace handheld
