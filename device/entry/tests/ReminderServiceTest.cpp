@@ -175,6 +175,43 @@ TEST_F(ReminderServiceTest, LoadingClearsTheFlagOfRemindersThatAreGone) {
     EXPECT_EQ(doc.m_visitDoctors.GetAt(0).before, 3);
 }
 
+// With nothing pending in the store (none scheduled, or every one already raised) a load
+// clears every flag; the texts of the rows are then never formed.
+TEST_F(ReminderServiceTest, LoadingWithNothingPendingClearsEveryFlag) {
+    ReminderService::InstallLoadCheck();
+    const TVisitDoctor visit = Visit(u"Dr. Brown", DateTime::FromParts(2026, 3, 10, 14, 30, 0));
+    struct Case { const char* what; bool scheduleAndRaise; };
+    for (const Case c : {Case{"no notification at all", false}, Case{"only a raised one", true}}) {
+        {
+            CVestaDoc doc;
+            TVisitDoctor saved = visit;
+            saved.remind = 1;
+            doc.m_visitDoctors.Append(saved);
+            ASSERT_TRUE(doc.SaveVisitDoctors());
+            TTakeMedicine intake;
+            intake.name = u"Aspirin";
+            intake.remind = 1;
+            doc.m_takeMedicines.Append(intake);
+            ASSERT_TRUE(doc.SaveTakeMedicines());
+            if (c.scheduleAndRaise) {
+                ReminderService::SetReminder(visit.GetReminderTitle(), TextOf(visit), visit.date, 0);
+                store_->MarkSignalled(All().back().handle);
+            }
+        }
+        CVestaDoc doc;
+        doc.OnNewDocument();
+        ASSERT_EQ(doc.m_visitDoctors.GetCount(), 1) << c.what;
+        EXPECT_EQ(doc.m_visitDoctors.GetAt(0).remind, 0) << c.what;
+        EXPECT_EQ(doc.m_takeMedicines.GetAt(0).remind, 0) << c.what;
+    }
+    // Outside a load the check still searches the store.
+    ReminderService::SetReminder(visit.GetReminderTitle(), TextOf(visit), visit.date, 0);
+    std::int32_t remind = 1;
+    ApplyPendingReminderCheck(visit, remind);
+    EXPECT_EQ(remind, 1);
+    SetPendingReminderCheck(nullptr);
+}
+
 // The whole way of a reminder: scheduled by the program, listed and raised by the platform's
 // raiser at its moment, after which the visit reads back without its reminder.
 TEST_F(ReminderServiceTest, ARaisedReminderIsNoLongerPendingAtTheNextStart) {

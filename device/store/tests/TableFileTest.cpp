@@ -174,7 +174,9 @@ public:
         return pending.count(title + u"|" + text) > 0;
     }
     void BeginLoad() override { ++loads; }
+    bool AnyPending() override { return anyPending; }
     std::set<std::u16string> pending;
+    bool anyPending = true;
     std::vector<std::u16string> asked;
     int loads = 0;
 };
@@ -209,6 +211,14 @@ TEST_F(TableFileTest, RemindFlagSurvivesOnlyWhileTheReminderIsPending) {
     auto pending = readAndCheck();
     EXPECT_EQ(pending.GetAt(0).remind, 1);
     EXPECT_EQ(pending.GetAt(1).remind, 1);
+
+    // A check that knows nothing at all is pending clears every flag without being asked.
+    reminders.anyPending = false;
+    reminders.asked.clear();
+    auto nothing = Read<TVisitDoctor>(kVisits);
+    EXPECT_EQ(nothing.GetAt(0).remind, 0);
+    EXPECT_EQ(nothing.GetAt(1).remind, 0);
+    EXPECT_TRUE(reminders.asked.empty());
     SetPendingReminderCheck(nullptr);
 }
 

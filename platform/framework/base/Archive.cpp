@@ -23,6 +23,16 @@ void AssignText(std::u16string& text, const unsigned char* from, std::size_t uni
         text.assign(reinterpret_cast<const char16_t*>(from), units);
 }
 
+// Puts a text's units at `to` (any alignment) as UTF-16LE bytes, through the string's own copy.
+void PutUnits(unsigned char* to, const std::u16string& text) {
+    if (text.size() == 1) {
+        to[0] = static_cast<unsigned char>(text[0]);
+        to[1] = static_cast<unsigned char>(text[0] >> 8);
+    } else {
+        text.copy(reinterpret_cast<char16_t*>(to), text.size());
+    }
+}
+
 }  // namespace
 
 CArchive::CArchive(DeviceFile& file, Mode mode) : file_(file), mode_(mode) {
@@ -127,10 +137,21 @@ CArchive& CArchive::operator<<(const DateTime& value) {
 }
 
 CArchive& CArchive::operator<<(const std::u16string& text) {
+    // Nearly every text is short: tag, one-byte length and units go into the buffer at once.
+    const std::size_t n = text.size();
+    if (n < kByteEscape && storeCapacity_ - storeSize_ >= 4 + n * sizeof(char16_t) && !failed_) {
+        unsigned char* p = store_.get() + storeSize_;
+        p[0] = kByteEscape;
+        p[1] = 0xFE;
+        p[2] = 0xFF;
+        p[3] = static_cast<unsigned char>(n);
+        PutUnits(p + 4, text);
+        storeSize_ += 4 + n * sizeof(char16_t);
+        return *this;
+    }
     // Tag: the byte FF, then the word FFFE; then the length in units with its escapes.
     unsigned char head[10] = {kByteEscape, 0xFE, 0xFF};
     std::size_t headSize = 3;
-    const std::size_t n = text.size();
     if (n < kByteEscape) {
         head[headSize++] = static_cast<unsigned char>(n);
     } else if (n < kUnicodeTag) {

@@ -153,3 +153,64 @@ TEST_F(ArchiveTest, DamagedInputFailsWithoutAllocatingWhatItClaims) {
         EXPECT_EQ(after, 0) << c.what << ": reads after a failure yield zero";
     }
 }
+
+// Short texts are taken straight from the load buffer; a text whose tag, length or units
+// cross the edge of that buffer, at an odd or an even offset, must read back the same as one
+// in the middle. An untagged lead-in text of any length moves the text to where it should be.
+TEST_F(ArchiveTest, TextsAroundTheLoadBufferEdge) {
+    const std::size_t edge = CArchive::kBufferSize;
+    const std::size_t lengths[] = {0, 1, 2, 7, 8, 254, 255, 2100};
+    for (std::size_t units : lengths) {
+        std::u16string text;
+        for (std::size_t i = 0; i < units; ++i)
+            text += static_cast<char16_t>(0x0141 + i % 200);  // both bytes of a unit matter
+        const Bytes tail = Store([&](CArchive& a) { a << text << std::int32_t{-7} << text; });
+        const std::size_t size = (units < 255 ? 4 : 6) + 2 * units;
+        std::vector<std::size_t> starts;
+        for (std::size_t s = 0; s < 10; ++s)
+            starts.push_back(edge - s);        // the head crosses the edge
+        for (std::size_t d = 0; d < 6; ++d)
+            starts.push_back(edge - size - 2 + d);  // the units end around the edge
+        for (std::size_t start : starts) {
+            const std::size_t leadIn = start - 3;  // untagged: FF, the u16 length, the bytes
+            Bytes bytes = {0xFF, static_cast<unsigned char>(leadIn & 0xFF), static_cast<unsigned char>(leadIn >> 8)};
+            bytes.resize(start, 'x');
+            bytes.insert(bytes.end(), tail.begin(), tail.end());
+            std::u16string lead, first, second;
+            std::int32_t between = 0;
+            EXPECT_TRUE(Load(bytes, [&](CArchive& a) { a >> lead >> first >> between >> second; }))
+                << units << " units at " << start;
+            EXPECT_EQ(lead.size(), leadIn) << units << " units at " << start;
+            EXPECT_EQ(first, text) << units << " units at " << start;
+            EXPECT_EQ(between, -7) << units << " units at " << start;
+            EXPECT_EQ(second, text) << units << " units at " << start;
+        }
+    }
+}
+
+// The store buffer grows past whatever was reserved, and a text read into a string that held
+// a longer one keeps none of it.
+TEST_F(ArchiveTest, StoringPastTheReserveAndReadingOverOldTexts) {
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < 3000; ++i)
+        texts.push_back(std::u16string(static_cast<std::size_t>(i % 300), static_cast<char16_t>(u'a' + i % 26)));
+    const Bytes bytes = Store([&](CArchive& a) {
+        a.ReserveForStore(16);
+        for (const auto& t : texts)
+            a << t;
+    });
+    std::size_t expected = 0;
+    for (const auto& t : texts)
+        expected += (t.size() < 255 ? 4 : 6) + 2 * t.size();
+    EXPECT_EQ(bytes.size(), expected);
+    std::u16string back = u"a much longer text that was there before the read";
+    EXPECT_TRUE(Load(bytes, [&](CArchive& a) {
+        for (const auto& t : texts) {
+            a >> back;
+            if (back != t) {
+                ADD_FAILURE() << "text of " << t.size() << " units read back as " << back.size();
+                return;
+            }
+        }
+    }));
+}
