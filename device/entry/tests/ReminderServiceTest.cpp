@@ -176,7 +176,7 @@ TEST_F(ReminderServiceTest, LoadingClearsTheFlagOfRemindersThatAreGone) {
 }
 
 // With nothing pending in the store (none scheduled, or every one already raised) a load
-// clears every flag; the texts of the rows are then never formed.
+// clears every flag.
 TEST_F(ReminderServiceTest, LoadingWithNothingPendingClearsEveryFlag) {
     ReminderService::InstallLoadCheck();
     const TVisitDoctor visit = Visit(u"Dr. Brown", DateTime::FromParts(2026, 3, 10, 14, 30, 0));
