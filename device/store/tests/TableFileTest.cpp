@@ -215,7 +215,7 @@ TEST_F(TableFileTest, RemindFlagSurvivesOnlyWhileTheReminderIsPending) {
     // A check that knows nothing at all is pending clears every flag without being asked.
     reminders.anyPending = false;
     reminders.asked.clear();
-    auto nothing = Read<TVisitDoctor>(kVisits);
+    auto nothing = readAndCheck();
     EXPECT_EQ(nothing.GetAt(0).remind, 0);
     EXPECT_EQ(nothing.GetAt(1).remind, 0);
     EXPECT_TRUE(reminders.asked.empty());
