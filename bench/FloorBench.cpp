@@ -533,8 +533,9 @@ int main(int argc, char** argv) {
     // time of the started program (its "manual" time).
     auto ratio = [&](const std::string& a, const std::string& b, bool cpu) {
         auto& times = cpu ? reporter.cpuTimes : reporter.times;
+        const char* measure = a.find("manual_time") != std::string::npos ? "the program's CPU" : cpu ? "CPU" : "wall";
         if (times.count(a) && times.count(b) && times[b] > 0)
-            std::printf("%-44s %6.2fx %s (%s)\n", a.c_str(), times[a] / times[b], b.c_str(), cpu ? "CPU" : "wall");
+            std::printf("%-44s %6.2fx %s (%s)\n", a.c_str(), times[a] / times[b], b.c_str(), measure);
     };
     std::printf("\nRatios (time of the first over time of the second):\n");
     for (int scale : kScales) {
