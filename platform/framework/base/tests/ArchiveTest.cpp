@@ -120,7 +120,8 @@ TEST_F(ArchiveTest, NumbersAndDatesAreLittleEndian) {
 }
 
 TEST_F(ArchiveTest, ValuesAcrossTheBufferBoundary) {
-    // A first text of exactly 4096 bytes fills the buffer; everything after it crosses the edge.
+    // A first text of exactly 4096 bytes, then values and a text longer than it (the edge of
+    // the load buffer itself is walked by TextsAroundTheLoadBufferEdge).
     const std::u16string filler(2045, u'x');
     const Bytes bytes = Store([&](CArchive& a) {
         a << filler;  // 3 tag + 3 length + 4090 = 4096 bytes
