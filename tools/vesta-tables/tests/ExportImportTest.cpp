@@ -350,3 +350,13 @@ TEST_F(ExportImportTest, AnImportWaitsForTheDevicesTableLockAndGivesUpWithoutWri
     }
     before ? setenv("HANDHELD_ROOT", saved.c_str(), 1) : unsetenv("HANDHELD_ROOT");
 }
+
+// The tool stays light: QtCore and QtGui for dates and the report, never Qt Widgets.
+TEST_F(ExportImportTest, TheToolLinksNoWidgets) {
+    const std::string listing = (dir_ / "ldd.txt").string();
+    ASSERT_EQ(std::system(("ldd " + std::string(VESTA_TABLES) + " >" + listing).c_str()), 0);
+    std::ifstream f(listing);
+    const std::string libraries(std::istreambuf_iterator<char>(f), {});
+    EXPECT_NE(libraries.find("libQt6Gui"), std::string::npos) << libraries;
+    EXPECT_EQ(libraries.find("libQt6Widgets"), std::string::npos) << libraries;
+}
