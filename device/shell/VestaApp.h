@@ -1,7 +1,7 @@
 #pragma once
 // The application object: registers the single-document template that ties the document,
-// the main frame and the home view together, and is the meeting point through which every
-// dialog and command reaches the one document.
+// the main frame and the home view together, and knows the one document once it announced
+// itself (dialogs and commands reach it through the store's TheDocument()).
 
 #include "device/store/DocumentHost.h"
 #include "platform/framework/qt/DocView.h"

@@ -1,7 +1,8 @@
 #pragma once
-// The one document announces itself to the application object when it is constructed, and
-// every dialog reaches it from there. The application object sits above the record store, so
-// it installs itself here as the host.
+// The one document announces itself to the application object when it is constructed, so
+// that CVestaApp::GetDocument answers. The application object sits above the record store, so
+// it installs itself here as the host. Dialogs and views reach the document through the
+// store's own TheDocument() (VestaDoc.h) and need nothing of the application.
 
 class CVestaDoc;
 
