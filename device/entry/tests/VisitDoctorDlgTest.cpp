@@ -605,3 +605,25 @@ TEST_F(VisitDoctorDlgTest, TheFirstSaveOfADamagedTableSaysWhereItsCopyIs) {
     ASSERT_EQ(Save({}), IDOK);
     EXPECT_TRUE(hht::ShownMessages().empty()) << "told once";
 }
+
+// A temporary file that cannot be written (a full or read-only store) says so exactly as a
+// failed replace does.
+TEST_F(VisitDoctorDlgTest, EveryFailedWriteSaysDataCannotBeSaved) {
+    AddDoctors({u"Dr Adams"});
+    for (faults::Operation op : {faults::Operation::Write, faults::Operation::Sync, faults::Operation::Rename}) {
+        SCOPED_TRACE(static_cast<int>(op));
+        hht::ClearShownMessages();
+        const auto result = Run([&](CDialog&) {
+            faults::FailNth(op, 1);
+            ui::Click(IDOK);
+            faults::Reset();
+            ui::Click(IDCANCEL);
+        });
+        EXPECT_EQ(result, IDCANCEL);
+        const auto shown = hht::ShownMessages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, u"Data cannot be saved.");
+        EXPECT_EQ(shown[0].style, unsigned(MB_OK | MB_ICONSTOP));
+        EXPECT_EQ(doc->m_visitDoctors.GetCount(), 0);
+    }
+}
