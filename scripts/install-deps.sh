@@ -14,8 +14,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-x11 python3-dbus python3-gi
   xvfb xauth
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-wqy-microhei
   khal
+  desktop-file-utils appstream lintian systemd file man-db dpkg-dev fontconfig
 )
 packages+=("$@")
 

@@ -7,6 +7,8 @@
 #                                                            icon also 24, 48, 64, 96, 256 px)
 #   icon-140.svg     -> device/resources/icons/heronway.png and heronway-48.png (desktop entry)
 #                       and icons/128.ico (the application's icon group, same image as 140)
+#                    -> dist/icons/heronway-<size>.png, the installed hicolor icons at 16, 32,
+#                       48, 64, 128 and 256 px (16 from icon-140-16.svg)
 # The output is byte-for-byte the same on every run: no timestamps or other metadata.
 #
 # Usage: scripts/make-artwork.sh           regenerate everything, then check it
@@ -187,12 +189,16 @@ done
 
 # The application icon: a pixel-drawn variant at 16, the full drawing at the other sizes.
 render_png "$art/icon-140-16.svg" 16 "$tmp/140-16.png"
-for size in 24 32 48 64 96 256; do
+for size in 24 32 48 64 96 128 256; do
   render_png "$art/icon-140.svg" "$size" "$tmp/140-$size.png"
 done
 im "$tmp"/140-{16,24,32,48,64,96,256}.png "${im_png_flags[@]}" "ICO:$icons/140.ico"
 cp "$icons/140.ico" "$icons/128.ico"
 cp "$tmp/140-256.png" "$icons/heronway.png"
 cp "$tmp/140-48.png" "$icons/heronway-48.png"
+mkdir -p "$root/dist/icons"
+for size in 16 32 48 64 128 256; do
+  cp "$tmp/140-$size.png" "$root/dist/icons/heronway-$size.png"
+done
 
 check

@@ -30,8 +30,10 @@ std::optional<std::string> WriteWorkingFile(InstallerState& state, const desktop
     const auto bytes = desktop::ResourceModule::Load(*resource);
     std::string path = state.workingFolder + std::string(name);
     state.tempFiles.Add(path);
-    if (!desktop::WriteNewFile(path, bytes.data(), bytes.size(), desktop::FileMode::Private))
+    if (!desktop::WriteNewFile(path, bytes.data(), bytes.size(), desktop::FileMode::Private)) {
+        state.writeFailed = true;
         return std::nullopt;
+    }
     return path;
 }
 
@@ -50,8 +52,8 @@ void CoUninitialize() {}
 
 }  // namespace
 
-std::string WorkingFolderFor(std::string_view tempPath) {
-    std::string folder(tempPath);
+std::string WorkingFolderFor(std::string_view parent) {
+    std::string folder(parent);
     if (folder.empty() || folder.back() != '/')
         folder += '/';
     folder += kWorkingFolderName;
@@ -115,7 +117,18 @@ bool WriteDesktopDocument(const desktop::ResourceModule& module, std::string_vie
 
 int RunInstaller(const desktop::ResourceModule& module, TempFileList& tempFiles) {
     CoInitialize();
-    InstallerState state{WorkingFolderFor(desktop::GetTempPath()), false, {}, tempFiles};
+    // A fixed name in the shared temporary folder could be planted by another user (a link,
+    // or a folder of theirs); a fresh folder made for this run cannot.
+    const std::string tempPath = desktop::GetTempPath();
+    std::string error;
+    const std::string privateFolder =
+        desktop::CreatePrivateFolder(tempPath, std::string(kPrivateFolderPrefix), error);
+    if (privateFolder.empty()) {
+        ShowError("Cannot create a working folder in " + tempPath + ": " + error);
+        CoUninitialize();
+        return kCannotPrepare;
+    }
+    InstallerState state{WorkingFolderFor(privateFolder), false, {}, tempFiles};
     state.workingFolderIsOurs = desktop::CreateDirectory(state.workingFolder);
 
     module.EnumNames(kPackageType, [&](const desktop::ResourceModule& m, std::string_view type, std::string_view name) {
@@ -125,23 +138,31 @@ int RunInstaller(const desktop::ResourceModule& module, TempFileList& tempFiles)
         return WriteIniFile(state, m, type, name);
     });
 
-    // The manager inherits the installer's environment (and with it the display and the
-    // device folder) and current folder.
-    const std::string commandLine = AppMgrCommandLine(FindAppMgrPath(), state.iniPath);
     int exitCode = 0;
-    if (auto manager = desktop::Process::Start(commandLine)) {
-        while (manager->ExitCode() == desktop::kStillActive)
-            desktop::Sleep(1000);
-        module.EnumNames(kDocumentType, [](const desktop::ResourceModule& m, std::string_view type, std::string_view name) {
-            return WriteDesktopDocument(m, type, name);
-        });
+    if (!state.workingFolderIsOurs || state.iniPath.empty() || state.writeFailed) {
+        // The manager would only install nothing from an incomplete folder.
+        ShowError("Cannot write the installation files into " + state.workingFolder);
+        exitCode = kCannotPrepare;
     } else {
-        ShowError("Unable to run CE Application Manager.");
-        exitCode = -1;
+        // The manager inherits the installer's environment (and with it the display and the
+        // device folder) and current folder.
+        const std::string commandLine = AppMgrCommandLine(FindAppMgrPath(), state.iniPath);
+        if (auto manager = desktop::Process::Start(commandLine)) {
+            while (manager->ExitCode() == desktop::kStillActive)
+                desktop::Sleep(1000);
+            module.EnumNames(kDocumentType, [](const desktop::ResourceModule& m, std::string_view type, std::string_view name) {
+                return WriteDesktopDocument(m, type, name);
+            });
+        } else {
+            ShowError("Unable to run CE Application Manager.");
+            exitCode = -1;
+        }
     }
 
+    // Only what this run made is removed; the folders go only when they are empty.
     tempFiles.DeleteAll();
     desktop::RemoveDirectory(state.workingFolder);
+    desktop::RemoveDirectory(privateFolder);
     CoUninitialize();
     return exitCode;
 }

@@ -17,16 +17,23 @@ inline constexpr std::string_view kDocumentType = "DOC";
 
 // The state of the one run.
 struct InstallerState {
-    std::string workingFolder;  // temporary folder + "/" + "ZEP/"
+    std::string workingFolder;  // this run's private folder + "/" + "ZEP/"
     // False when the folder is a link or another user's: nothing is written into it then, as
     // another user could swap the packages before the manager reads them.
     bool workingFolderIsOurs = false;
     std::string iniPath;        // empty until the ini is written
     TempFileList& tempFiles;
+    bool writeFailed = false;   // a package or the ini could not be written whole
 };
 
-// The working folder for a temporary folder path, with or without its final "/".
-std::string WorkingFolderFor(std::string_view tempPath);
+// The working folder inside a folder path, with or without its final "/".
+std::string WorkingFolderFor(std::string_view folder);
+
+// The private folder of one run is made under the temporary folder with this prefix.
+inline constexpr std::string_view kPrivateFolderPrefix = "heronway-setup.";
+
+// Exit code when the working folder or its files cannot be made; the manager is not started.
+inline constexpr int kCannotPrepare = 1;
 
 // Resource-enumeration steps: each writes one resource and says whether to go on.
 bool WritePackageFile(InstallerState& state, const desktop::ResourceModule& module, std::string_view type,
@@ -36,5 +43,7 @@ bool WriteIniFile(InstallerState& state, const desktop::ResourceModule& module, 
 bool WriteDesktopDocument(const desktop::ResourceModule& module, std::string_view type, std::string_view name);
 
 // The main routine; returns the process's exit code: 0 once the manager was started (whatever
-// its own result), -1 when it could not be started.
+// its own result), -1 when it could not be started, kCannotPrepare when the working folder or
+// the files in it could not be made. The working folder is a fresh private folder of this run
+// under the temporary folder, so nothing planted there is read, written or removed.
 int RunInstaller(const desktop::ResourceModule& module, TempFileList& tempFiles);

@@ -8,10 +8,25 @@
 
 #include "device/seed/SeedTables.h"
 #include "device/store/TableFile.h"
+#include "platform/core/StandardOptions.h"
+
+namespace {
+constexpr const char* kUsage =
+    "Usage: vesta-seed-tables OUTPUT_FOLDER\n"
+    "Writes the three tables shipped with Heronway (DoctorTypes.dat, Measures.dat,\n"
+    "TemperatureTypes.dat) into OUTPUT_FOLDER, creating the folder when it is missing.\n"
+    "\n"
+    "  --help      show this text and exit\n"
+    "  --version   show the version and exit\n"
+    "\n"
+    "Exit status: 0 on success, 1 when a table cannot be written, 2 for bad arguments.\n";
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+    if (auto status = handheld::AnswerStandardOptions(argc, argv, "vesta-seed-tables", kUsage))
+        return *status;
+    if (argc != 2 || argv[1][0] == '-') {
+        std::fputs("usage: vesta-seed-tables OUTPUT_FOLDER (see --help)\n", stderr);
         return 2;
     }
     std::error_code error;

@@ -8,6 +8,7 @@
 #include "device/reference/MeasureListDlg.h"
 #include "device/reference/MedicationListDlg.h"
 #include "device/resources/ResourceIds.h"
+#include "device/shell/Edition.h"
 #include "device/shell/VestaApp.h"
 #include "device/shell/VestaView.h"
 #include "device/store/VestaDoc.h"
@@ -16,25 +17,26 @@
 using namespace handheld;
 
 CMainFrame::CMainFrame() {
-    // Fixed availability: this edition offers only the doctor-visit part of the program. The
-    // view answers first for the four report commands.
-    MapUpdateCommandUI(ID_FEATURES_CHECKBLOODPRESSURE, &CMainFrame::OnUpdateUnavailable);
+    // Fixed availability: the standard edition offers only the doctor-visit part of the
+    // program, the full edition the diary's commands too. The view answers first for the four
+    // report commands.
+    MapUpdateCommandUI(ID_FEATURES_CHECKBLOODPRESSURE, &CMainFrame::OnUpdateDiaryCommand);
     MapCommand(ID_FEATURES_CHECKBLOODPRESSURE, &CMainFrame::OnCheckBloodPressure);
-    MapUpdateCommandUI(ID_FEATURES_CHECKTEMPERATURE, &CMainFrame::OnUpdateUnavailable);
+    MapUpdateCommandUI(ID_FEATURES_CHECKTEMPERATURE, &CMainFrame::OnUpdateDiaryCommand);
     MapCommand(ID_FEATURES_CHECKTEMPERATURE, &CMainFrame::OnCheckTemperature);
     MapUpdateCommandUI(ID_FEATURES_VISITDOCTOR, &CMainFrame::OnUpdateAvailable);
     MapCommand(ID_FEATURES_VISITDOCTOR, &CMainFrame::OnVisitDoctor);
-    MapUpdateCommandUI(ID_FEATURES_TAKEMEDICATION, &CMainFrame::OnUpdateUnavailable);
+    MapUpdateCommandUI(ID_FEATURES_TAKEMEDICATION, &CMainFrame::OnUpdateDiaryCommand);
     MapCommand(ID_FEATURES_TAKEMEDICATION, &CMainFrame::OnTakeMedication);
-    MapUpdateCommandUI(ID_REPORTS_VIEWBLOODPRESSURE, &CMainFrame::OnUpdateUnavailable);
+    MapUpdateCommandUI(ID_REPORTS_VIEWBLOODPRESSURE, &CMainFrame::OnUpdateDiaryCommand);
     MapCommand(ID_REPORTS_VIEWBLOODPRESSURE, &CMainFrame::OnViewBloodPressure);
-    MapUpdateCommandUI(ID_REPORTS_VIEWTEMPERATURE, &CMainFrame::OnUpdateUnavailable);
+    MapUpdateCommandUI(ID_REPORTS_VIEWTEMPERATURE, &CMainFrame::OnUpdateDiaryCommand);
     MapCommand(ID_REPORTS_VIEWTEMPERATURE, &CMainFrame::OnViewTemperature);
     MapUpdateCommandUI(ID_DATABASE_DOCTORS, &CMainFrame::OnUpdateAvailable);
     MapCommand(ID_DATABASE_DOCTORS, &CMainFrame::OnDoctors);
-    MapUpdateCommandUI(ID_DATABASE_MEDICATIONS, &CMainFrame::OnUpdateUnavailable);
+    MapUpdateCommandUI(ID_DATABASE_MEDICATIONS, &CMainFrame::OnUpdateDiaryCommand);
     MapCommand(ID_DATABASE_MEDICATIONS, &CMainFrame::OnMedications);
-    MapUpdateCommandUI(ID_DATABASE_MEASURES, &CMainFrame::OnUpdateUnavailable);
+    MapUpdateCommandUI(ID_DATABASE_MEASURES, &CMainFrame::OnUpdateDiaryCommand);
     MapCommand(ID_DATABASE_MEASURES, &CMainFrame::OnMeasures);
 }
 
@@ -53,7 +55,7 @@ int CMainFrame::OnCreate(CREATESTRUCT* cs) {
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) { return CFrameWnd::PreCreateWindow(cs); }
 
 void CMainFrame::OnUpdateAvailable(CCmdUI* cmdUI) { cmdUI->Enable(TRUE); }
-void CMainFrame::OnUpdateUnavailable(CCmdUI* cmdUI) { cmdUI->Enable(FALSE); }
+void CMainFrame::OnUpdateDiaryCommand(CCmdUI* cmdUI) { cmdUI->Enable(IsFullEdition() ? TRUE : FALSE); }
 
 void CMainFrame::RefreshDiaryReport() {
     auto* view = dynamic_cast<CVestaView*>(GetActiveView());

@@ -11,6 +11,10 @@ public:
 
     // Visit Doctor; also run by the home view's New Appointment button.
     void OnVisitDoctor();
+    // The diary's entries; also run by the home view's picture buttons in the full edition.
+    void OnCheckBloodPressure();
+    void OnCheckTemperature();
+    void OnTakeMedication();
     // After a blood-pressure reading or a temperature check was saved: rebuilds the active
     // view's report when it is one of those two (either one, whichever entry was made).
     void RefreshDiaryReport();
@@ -20,10 +24,7 @@ protected:
     handheld::BOOL PreCreateWindow(handheld::CREATESTRUCT& cs) override;
 
     void OnUpdateAvailable(handheld::CCmdUI* cmdUI);
-    void OnUpdateUnavailable(handheld::CCmdUI* cmdUI);
-    void OnCheckBloodPressure();
-    void OnCheckTemperature();
-    void OnTakeMedication();
+    void OnUpdateDiaryCommand(handheld::CCmdUI* cmdUI);
     void OnViewBloodPressure();
     void OnViewTemperature();
     void OnDoctors();

@@ -8,6 +8,7 @@
 #include "device/shell/MainFrm.h"
 #include "device/shell/VestaView.h"
 #include "device/store/VestaDoc.h"
+#include "platform/framework/qt/DeviceInstance.h"
 #include "platform/framework/qt/Dialog.h"
 #include "platform/ole/LocaleMemory.h"
 
@@ -52,6 +53,8 @@ BOOL CVestaApp::InitInstance() {
 
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
+    // A later start on this device brings this window to the front instead of a second one.
+    AnswerLaterStarts();
     return TRUE;
 }
 

@@ -5,6 +5,7 @@
 #include "device/entry/TakeMedicineDlg.h"
 #include "device/entry/VisitDoctorDlg.h"
 #include "device/resources/ResourceIds.h"
+#include "device/shell/Edition.h"
 #include "device/shell/MainFrm.h"
 #include "device/shell/base/SaveMessages.h"
 #include "device/store/VestaDoc.h"
@@ -26,21 +27,21 @@ constexpr int kNewAppointmentIconSize = 48;
 }  // namespace
 
 CVestaView::CVestaView() : CFormView(IDD_VESTA_FORM) {
-    MapUpdateCommandUI(ID_REPORTS_VIEWBLOODPRESSURE, &CVestaView::OnUpdateUnavailable);
+    MapUpdateCommandUI(ID_REPORTS_VIEWBLOODPRESSURE, &CVestaView::OnUpdateDiaryCommand);
     MapCommand(ID_REPORTS_VIEWBLOODPRESSURE, &CVestaView::OnViewBloodPressure);
-    MapUpdateCommandUI(ID_REPORTS_VIEWTEMPERATURE, &CVestaView::OnUpdateUnavailable);
+    MapUpdateCommandUI(ID_REPORTS_VIEWTEMPERATURE, &CVestaView::OnUpdateDiaryCommand);
     MapCommand(ID_REPORTS_VIEWTEMPERATURE, &CVestaView::OnViewTemperature);
     MapControl(BN_CLICKED, IDC_CLOSE, &CVestaView::OnClose);
     MapControl(BN_CLICKED, IDC_EDIT, &CVestaView::OnEdit);
     MapControl(BN_CLICKED, IDC_DELETE, &CVestaView::OnDelete);
     MapUpdateCommandUI(ID_REPORTS_VIEWAPPOINTMENTS, &CVestaView::OnUpdateAvailable);
     MapCommand(ID_REPORTS_VIEWAPPOINTMENTS, &CVestaView::OnViewAppointments);
-    MapUpdateCommandUI(ID_REPORTS_MEDICATIONSCHEDULE, &CVestaView::OnUpdateUnavailable);
+    MapUpdateCommandUI(ID_REPORTS_MEDICATIONSCHEDULE, &CVestaView::OnUpdateDiaryCommand);
     MapCommand(ID_REPORTS_MEDICATIONSCHEDULE, &CVestaView::OnMedicationSchedule);
     MapNotify(LVN_COLUMNCLICK, IDC_REPORTLIST, &CVestaView::OnColumnClick);
-    MapControl(BN_CLICKED, IDC_CHECKBLOODPRESSURE, &CVestaView::OnSwitchedOffFeature);
-    MapControl(BN_CLICKED, IDC_CHECKTEMPERATURE, &CVestaView::OnSwitchedOffFeature);
-    MapControl(BN_CLICKED, IDC_TAKEMEDICATION, &CVestaView::OnSwitchedOffFeature);
+    MapControl(BN_CLICKED, IDC_CHECKBLOODPRESSURE, &CVestaView::OnCheckBloodPressureButton);
+    MapControl(BN_CLICKED, IDC_CHECKTEMPERATURE, &CVestaView::OnCheckTemperatureButton);
+    MapControl(BN_CLICKED, IDC_TAKEMEDICATION, &CVestaView::OnTakeMedicationButton);
     MapControl(BN_CLICKED, IDC_NEWAPPOINTMENT, &CVestaView::OnNewAppointment);
 }
 
@@ -78,6 +79,12 @@ void CVestaView::OnInitialUpdate() {
     reportList.MoveWindow(0, 0, client.Width(), edit.top - kListGap);
 
     newAppointmentButton.SetIcon(IDI_HERONWAY, kNewAppointmentIconSize, kNewAppointmentIconSize);
+
+    // The template greys the three diary buttons, as the standard edition shows them.
+    const BOOL diary = IsFullEdition() ? TRUE : FALSE;
+    checkBloodPressureButton.EnableWindow(diary);
+    checkTemperatureButton.EnableWindow(diary);
+    takeMedicationButton.EnableWindow(diary);
 }
 
 BOOL CVestaView::OnEraseBkgnd(CDC* dc) {
@@ -88,7 +95,7 @@ BOOL CVestaView::OnEraseBkgnd(CDC* dc) {
 }
 
 void CVestaView::OnUpdateAvailable(CCmdUI* cmdUI) { cmdUI->Enable(TRUE); }
-void CVestaView::OnUpdateUnavailable(CCmdUI* cmdUI) { cmdUI->Enable(FALSE); }
+void CVestaView::OnUpdateDiaryCommand(CCmdUI* cmdUI) { cmdUI->Enable(IsFullEdition() ? TRUE : FALSE); }
 
 void CVestaView::OnViewBloodPressure() { ShowReport(kBloodPressureReport, IDS_NO_BLOOD_PRESSURE); }
 void CVestaView::OnViewTemperature() { ShowReport(kTemperatureReport, IDS_NO_TEMPERATURE); }
@@ -214,7 +221,20 @@ void CVestaView::OnDelete() {
     TellSaveOutcome(result);
 }
 
-void CVestaView::OnSwitchedOffFeature() {}
+void CVestaView::OnCheckBloodPressureButton() {
+    if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame()))
+        frame->OnCheckBloodPressure();
+}
+
+void CVestaView::OnCheckTemperatureButton() {
+    if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame()))
+        frame->OnCheckTemperature();
+}
+
+void CVestaView::OnTakeMedicationButton() {
+    if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame()))
+        frame->OnTakeMedication();
+}
 
 void CVestaView::OnNewAppointment() {
     if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame()))

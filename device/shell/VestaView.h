@@ -39,7 +39,7 @@ protected:
     handheld::BOOL OnEraseBkgnd(handheld::CDC* dc) override;
 
     void OnUpdateAvailable(handheld::CCmdUI* cmdUI);
-    void OnUpdateUnavailable(handheld::CCmdUI* cmdUI);
+    void OnUpdateDiaryCommand(handheld::CCmdUI* cmdUI);
     void OnViewBloodPressure();
     void OnViewTemperature();
     void OnViewAppointments();
@@ -48,7 +48,10 @@ protected:
     void OnEdit();
     void OnDelete();
     void OnColumnClick(handheld::NMHDR* header, handheld::LRESULT* result);
-    void OnSwitchedOffFeature();
+    // The picture buttons: enabled, and so clickable, in the full edition only.
+    void OnCheckBloodPressureButton();
+    void OnCheckTemperatureButton();
+    void OnTakeMedicationButton();
     void OnNewAppointment();
 
     CStyledButton editButton;

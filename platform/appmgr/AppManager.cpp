@@ -1,5 +1,6 @@
 #include "platform/appmgr/AppManager.h"
 
+#include <cstdint>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -15,14 +16,42 @@ namespace appmgr {
 namespace {
 
 constexpr const char* kName = "CEAppMgr";
+// A real ini is a few hundred bytes; anything near this is not one (a device, a stray file).
+constexpr std::uintmax_t kMaxIniBytes = 1 << 20;
 
-std::optional<std::string> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+// The ini's text, read only when it is a regular file of at most kMaxIniBytes; otherwise
+// nothing, with the reason in error.
+std::optional<std::string> ReadIniFile(const std::filesystem::path& path, std::string& error) {
+    std::error_code fsError;
+    const auto status = std::filesystem::status(path, fsError);
+    if (fsError || !std::filesystem::exists(status)) {
+        error = "cannot read the ini file \"" + path.string() + "\"";
         return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        error = "the ini file \"" + path.string() + "\" is not a regular file";
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read the ini file \"" + path.string() + "\"";
+        return std::nullopt;
+    }
+    // Read with a bound, so a file that grows while it is read cannot grow the manager.
+    std::string text(kMaxIniBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxIniBytes) {
+        error = "the ini file \"" + path.string() + "\" is larger than " + std::to_string(kMaxIniBytes) +
+                " bytes, more than any ini";
+        return std::nullopt;
+    }
+    return text;
+}
+
+// Packages are found beside the ini: a name in CabFiles is a plain file name.
+bool IsPlainFileName(const std::string& name) {
+    return name != "." && name != ".." && name.find('/') == std::string::npos && name.find('\\') == std::string::npos;
 }
 
 // The file of that name in the folder, compared without regard to case: the installer writes
@@ -50,9 +79,10 @@ struct Candidate {
 };
 
 int Install(const std::filesystem::path& iniPath, std::ostream& out, std::ostream& err) {
-    const auto iniText = ReadFile(iniPath);
+    std::string readError;
+    const auto iniText = ReadIniFile(iniPath, readError);
     if (!iniText) {
-        err << kName << ": cannot read the ini file \"" << iniPath.string() << "\"\n";
+        err << kName << ": " << readError << "\n";
         return 1;
     }
     const auto sections = ParseIni(*iniText);
@@ -66,11 +96,18 @@ int Install(const std::filesystem::path& iniPath, std::ostream& out, std::ostrea
     }
     const std::string description = componentSection->Value("Description").value_or(component);
 
+    for (const auto& cabName : SplitList(cabList, ',')) {
+        if (!cabName.empty() && !IsPlainFileName(cabName)) {
+            err << kName << ": package " << cabName << " in CabFiles is not a file name: packages are read from beside the ini\n";
+            return 1;
+        }
+    }
+
     const std::filesystem::path root = handheld::DeviceRoot();
-    std::error_code fsError;
-    std::filesystem::create_directories(root, fsError);
-    if (!std::filesystem::is_directory(root, fsError)) {
-        err << kName << ": no device: the device folder " << root.string() << " cannot be created\n";
+    std::string folderError;
+    if (!CreateDeviceFolders(root, folderError)) {
+        err << kName << ": no device: the device folder " << root.string() << " cannot be created (" << folderError
+            << ")\n";
         return 1;
     }
     const int processor = DeviceProcessorType(root);

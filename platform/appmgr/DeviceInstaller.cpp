@@ -76,68 +76,108 @@ std::string ShortcutText(const std::string& target) {
     return std::to_string(quoted.size()) + "#" + quoted;
 }
 
+bool CreateDeviceFolders(const std::filesystem::path& folder, std::string& error) {
+    std::error_code fsError;
+    if (std::filesystem::is_directory(folder, fsError))
+        return true;
+    if (folder.has_parent_path() && folder.parent_path() != folder && !CreateDeviceFolders(folder.parent_path(), error))
+        return false;
+    // mkdir's mode is narrowed by the umask, never widened: 0700 stays 0700.
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "cannot create " + folder.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!std::filesystem::is_directory(folder, fsError)) {
+        error = "cannot create " + folder.string() + ": a file of that name is in the way";
+        return false;
+    }
+    return true;
+}
+
 DeviceInstaller::DeviceInstaller(std::filesystem::path deviceRoot, Report report)
     : root_(std::move(deviceRoot)), report_(std::move(report)) {}
 
-bool DeviceInstaller::WriteFile(const std::filesystem::path& path, const std::string& bytes, unsigned mode,
-                                std::string& error) {
-    // Written beside the target and renamed over it, so the device never holds half a file.
-    const std::filesystem::path partial = path.string() + ".partial";
-    int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
+bool DeviceInstaller::Stage(const std::filesystem::path& target, const std::string& bytes, unsigned mode,
+                            std::string& error) {
+    const std::filesystem::path staged = target.string() + ".partial";
+    int fd = open(staged.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
-        error = "cannot create " + partial.string() + ": " + std::strerror(errno);
+        error = "cannot create " + staged.string() + ": " + std::strerror(errno);
         return false;
     }
+    staged_.push_back({staged, target});
     bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
     const int writeErrno = errno;
     ok = (close(fd) == 0) && ok;
     if (ok)
-        ok = fchmodat(AT_FDCWD, partial.c_str(), mode, 0) == 0 && rename(partial.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        error = "cannot write " + path.string() + ": " + std::strerror(writeErrno ? writeErrno : errno);
-        unlink(partial.c_str());
-    }
+        ok = fchmodat(AT_FDCWD, staged.c_str(), mode, 0) == 0;
+    if (!ok)
+        error = "cannot write " + staged.string() + ": " + std::strerror(writeErrno ? writeErrno : errno);
     return ok;
 }
 
+bool DeviceInstaller::PutInPlace(std::string& error) {
+    for (std::size_t i = 0; i < staged_.size(); ++i) {
+        if (rename(staged_[i].staged.c_str(), staged_[i].target.c_str()) != 0) {
+            error = "cannot put " + staged_[i].target.string() + " in place: " + std::strerror(errno);
+            staged_.erase(staged_.begin(), staged_.begin() + static_cast<std::ptrdiff_t>(i));
+            return false;
+        }
+    }
+    staged_.clear();
+    return true;
+}
+
+void DeviceInstaller::DiscardStaged() {
+    for (const auto& file : staged_)
+        unlink(file.staged.c_str());
+    staged_.clear();
+}
+
 bool DeviceInstaller::Install(const SetupInfo& info, const CabPackage& package, std::string& error) {
+    // Everything is written beside its target first; nothing on the device changes until the
+    // whole package is there.
+    std::vector<std::string> lines;  // what was done, in the package's order
+    bool ok = true;
     for (const auto& file : info.files) {
         const PackagedFile* packaged = package.Find(file.name);
         if (!packaged) {
             error = "the package has no file " + file.name;
-            return false;
+            ok = false;
+            break;
         }
         const std::string devicePath = DevicePath(file.folder, file.name);
-        const std::filesystem::path folder = ResolveDevicePath(root_, file.folder);
-        std::error_code fsError;
-        std::filesystem::create_directories(folder, fsError);
-        if (fsError) {
-            error = "cannot create " + folder.string() + ": " + fsError.message();
-            return false;
+        if (!CreateDeviceFolders(ResolveDevicePath(root_, file.folder), error)) {
+            ok = false;
+            break;
         }
         const std::filesystem::path target = ResolveDevicePath(root_, devicePath);
+        std::error_code fsError;
         const bool exists = std::filesystem::exists(std::filesystem::symlink_status(target, fsError));
         if (exists && file.keepExisting) {
-            report_("kept " + devicePath + " (already on the device)");
+            lines.push_back("kept " + devicePath + " (already on the device)");
             continue;
         }
         const bool program = file.name.size() > 4 && EqualsIgnoringCase(file.name.substr(file.name.size() - 4), ".exe");
-        if (!WriteFile(target, packaged->bytes, program ? kProgramMode : kDataMode, error))
-            return false;
-        report_((exists ? "replaced " : "installed ") + devicePath);
-    }
-    for (const auto& shortcut : info.shortcuts) {
-        const std::string devicePath = DevicePath(shortcut.folder, shortcut.name);
-        std::error_code fsError;
-        std::filesystem::create_directories(ResolveDevicePath(root_, shortcut.folder), fsError);
-        if (fsError) {
-            error = "cannot create the folder " + shortcut.folder + ": " + fsError.message();
-            return false;
+        if (!Stage(target, packaged->bytes, program ? kProgramMode : kDataMode, error)) {
+            ok = false;
+            break;
         }
-        if (!WriteFile(ResolveDevicePath(root_, devicePath), ShortcutText(shortcut.target), kShortcutMode, error))
-            return false;
-        report_("shortcut " + devicePath + " -> " + shortcut.target);
+        lines.push_back((exists ? "replaced " : "installed ") + devicePath);
     }
+    for (std::size_t i = 0; ok && i < info.shortcuts.size(); ++i) {
+        const auto& shortcut = info.shortcuts[i];
+        const std::string devicePath = DevicePath(shortcut.folder, shortcut.name);
+        ok = CreateDeviceFolders(ResolveDevicePath(root_, shortcut.folder), error) &&
+             Stage(ResolveDevicePath(root_, devicePath), ShortcutText(shortcut.target), kShortcutMode, error);
+        lines.push_back("shortcut " + devicePath + " -> " + shortcut.target);
+    }
+    if (!ok || !PutInPlace(error)) {
+        DiscardStaged();
+        return false;
+    }
+    for (const auto& line : lines)
+        report_(line);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace appmgr {
 
@@ -23,6 +24,10 @@ std::filesystem::path ResolveDevicePath(const std::filesystem::path& deviceRoot,
 // The shortcut file's content on the device: "<length>#<quoted target>".
 std::string ShortcutText(const std::string& target);
 
+// Creates the folder and any missing parents, each one readable by the owner only (the device
+// holds health data), whatever the umask. False with a message when that fails.
+bool CreateDeviceFolders(const std::filesystem::path& folder, std::string& error);
+
 class DeviceInstaller {
 public:
     using Report = std::function<void(const std::string& line)>;
@@ -30,14 +35,25 @@ public:
     DeviceInstaller(std::filesystem::path deviceRoot, Report report);
 
     // Copies the files (a file marked keep that already exists stays untouched; the others are
-    // replaced in one step) and writes the shortcuts. False with a message on the first failure.
+    // replaced) and writes the shortcuts. Every file is first written whole beside its target;
+    // only when all of them are there are they renamed into place, so a failure leaves the
+    // files on the device as they were (the old program whole). False with a message on the
+    // first failure.
     bool Install(const SetupInfo& info, const CabPackage& package, std::string& error);
 
 private:
-    bool WriteFile(const std::filesystem::path& path, const std::string& bytes, unsigned mode, std::string& error);
+    struct StagedFile {
+        std::filesystem::path staged;
+        std::filesystem::path target;
+    };
+
+    bool Stage(const std::filesystem::path& target, const std::string& bytes, unsigned mode, std::string& error);
+    bool PutInPlace(std::string& error);
+    void DiscardStaged();
 
     std::filesystem::path root_;
     Report report_;
+    std::vector<StagedFile> staged_;
 };
 
 }  // namespace appmgr

@@ -1,6 +1,8 @@
 #include "platform/desktop/DesktopFiles.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,6 +49,18 @@ bool CreateDirectory(const std::string& path) {
 
 bool RemoveDirectory(const std::string& path) {
     return rmdir(path.c_str()) == 0;
+}
+
+std::string CreatePrivateFolder(const std::string& parent, const std::string& prefix, std::string& error) {
+    std::string folder = parent;
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    folder += prefix + "XXXXXX";
+    if (!mkdtemp(folder.data())) {
+        error = std::strerror(errno);
+        return {};
+    }
+    return folder;
 }
 
 }  // namespace desktop

@@ -21,4 +21,9 @@ bool DeleteFile(const std::string& path);
 bool CreateDirectory(const std::string& path);
 bool RemoveDirectory(const std::string& path);
 
+// Creates a fresh folder with a unique name (prefix + six random characters) in parent,
+// readable by the owner only, as mkdtemp does: nobody else can have planted it. Returns its
+// path, or an empty path with the reason in error.
+std::string CreatePrivateFolder(const std::string& parent, const std::string& prefix, std::string& error);
+
 }  // namespace desktop

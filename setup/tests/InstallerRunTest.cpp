@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <unistd.h>
 
 #include "TestProcess.h"
 
@@ -19,6 +20,7 @@ echo "$#" > "$rec/argc"
 printf '%s' "$1" > "$rec/arg1"
 [ -f "$1" ] && cp "$1" "$rec/ini"
 ls -A "$(dirname "$1")" > "$rec/listing"
+stat -c '%a %U' "$(dirname "$(dirname "$1")")" > "$rec/private-folder"
 exit "${FAKE_APPMGR_EXIT:-0}"
 )sh";
 
@@ -33,7 +35,24 @@ protected:
     // A folder name with a space, as under "Program Files".
     fs::path Temp() const { return Root() / "tmp dir"; }
     fs::path Registry() const { return Root() / "registry.reg"; }
-    fs::path WorkingFolder() const { return Temp() / "ZEP"; }
+    // Where an earlier installer kept its working folder, a fixed name others could plant.
+    fs::path FixedWorkingFolder() const { return Temp() / "ZEP"; }
+
+    // The ini the manager got lies in <temp>/heronway-setup.XXXXXX/ZEP/, a folder of the run's
+    // own that only its owner can enter.
+    static void ExpectIniInAPrivateFolder(const fs::path& record, const fs::path& temp) {
+        const fs::path ini = ReadFileBytes(record / "arg1");
+        EXPECT_EQ(ini.filename(), "ZEP.INI");
+        EXPECT_EQ(ini.parent_path().filename(), "ZEP");
+        const fs::path privateFolder = ini.parent_path().parent_path();
+        EXPECT_EQ(fs::weakly_canonical(privateFolder.parent_path()), fs::weakly_canonical(temp)) << ini;
+        EXPECT_EQ(privateFolder.filename().string().rfind("heronway-setup.", 0), 0u) << ini;
+        EXPECT_EQ(ReadFileBytes(record / "private-folder"), "700 " + CurrentUserName() + "\n");
+    }
+    static std::string CurrentUserName() {
+        const ProcessResult who = RunProcess("/usr/bin/id", {"-un"}, {{"PATH", "/usr/bin:/bin"}});
+        return who.out.substr(0, who.out.find('\n'));
+    }
 
     fs::path InstallFakeManager(const fs::path& folder) {
         WriteScript(folder / "CEAppMgr.exe", kFakeManager);
@@ -93,7 +112,7 @@ TEST_P(InstallerTempFolder, ManagerGetsIniAndNothingIsLeft) {
     EXPECT_FALSE(fs::exists(Root() / "wrong-program-ran"));
     const fs::path record = managerFolder / "record";
     EXPECT_EQ(ReadFileBytes(record / "argc"), "1\n");
-    EXPECT_EQ(ReadFileBytes(record / "arg1"), (WorkingFolder() / "ZEP.INI").string());
+    ExpectIniInAPrivateFolder(record, Temp());
     EXPECT_EQ(ReadFileBytes(record / "ini"), ReadFileBytes(ZEP_INI_SOURCE));
     EXPECT_EQ(ReadFileBytes(record / "listing"),
               "HERONWAY.PPC300_2577.CAB\nHERONWAY.PPC300_4000.CAB\nZEP.INI\n");
@@ -132,7 +151,7 @@ TEST_F(InstallerRun, WithoutInstalledDirTheBareNameIsFoundAlongPath) {
     env_["PATH"] = bin.string() + ":/usr/bin:/bin";
     const ProcessResult result = Run();
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(ReadFileBytes(bin / "record" / "arg1"), (WorkingFolder() / "ZEP.INI").string());
+    ExpectIniInAPrivateFolder(bin / "record", Temp());
 }
 
 // The manager cannot be started: the message, the written files deleted, the working folder
@@ -145,37 +164,91 @@ TEST_F(InstallerRun, MissingManager) {
     EXPECT_TRUE(Empty(Temp()));
 }
 
-TEST_F(InstallerRun, LeftoversOfAnEarlierRunAreReplaced) {
-    InstallFakeManager(Root());
-    Register(Root().string());
-    WriteFileBytes(WorkingFolder() / "ZEP.INI", "stale");
-    WriteFileBytes(WorkingFolder() / "HERONWAY.PPC300_2577.CAB", "stale");
-    const ProcessResult result = Run();
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(ReadFileBytes(Root() / "record" / "ini"), ReadFileBytes(ZEP_INI_SOURCE));
-    EXPECT_TRUE(Empty(Temp()));
-}
-
 // A planted link in the shared temporary folder must not make the installer write elsewhere.
 TEST_F(InstallerRun, LinkInTheWorkingFolderIsNotFollowed) {
     InstallFakeManager(Root());
     Register(Root().string());
     WriteFileBytes(Root() / "victim", "precious");
-    fs::create_directories(WorkingFolder());
-    fs::create_symlink(Root() / "victim", WorkingFolder() / "ZEP.INI");
+    fs::create_directories(FixedWorkingFolder());
+    fs::create_symlink(Root() / "victim", FixedWorkingFolder() / "ZEP.INI");
     Run();
     EXPECT_EQ(ReadFileBytes(Root() / "victim"), "precious");
 }
 
-TEST_F(InstallerRun, WorkingFolderThatIsALinkGetsNoFiles) {
+// Whatever someone left at the fixed place <temp>/ZEP (a link to their folder, their own
+// folder, files of an earlier run) is neither read, written nor removed: the run installs
+// from its own private folder and leaves the planted thing as it was.
+struct PlantedCase {
+    const char* name;
+    bool link;          // ZEP is a link to a folder elsewhere, else a real folder
+    bool otherOwner;    // the folder belongs to another user (needs root to arrange)
+    bool staleFiles;    // it holds a stale ini and package
+};
+
+void PrintTo(const PlantedCase& c, std::ostream* os) { *os << c.name; }
+
+class InstallerPlanted : public InstallerRun, public ::testing::WithParamInterface<PlantedCase> {};
+
+TEST_P(InstallerPlanted, InstallsFromItsOwnFolderAndLeavesThePlantedOneAlone) {
+    const PlantedCase& param = GetParam();
+    if (param.otherOwner && geteuid() != 0)
+        GTEST_SKIP() << "giving a folder to another user needs root";
     InstallFakeManager(Root());
     Register(Root().string());
-    fs::create_directories(Root() / "elsewhere");
-    fs::create_directory_symlink(Root() / "elsewhere", WorkingFolder());
+    const fs::path elsewhere = Root() / "elsewhere";
+    fs::create_directories(elsewhere);
+    if (param.link)
+        fs::create_directory_symlink(elsewhere, FixedWorkingFolder());
+    else
+        fs::create_directories(FixedWorkingFolder());
+    if (param.staleFiles) {
+        WriteFileBytes(FixedWorkingFolder() / "ZEP.INI", "stale");
+        WriteFileBytes(FixedWorkingFolder() / "HERONWAY.PPC300_2577.CAB", "stale");
+    }
+    if (param.otherOwner)
+        ASSERT_EQ(chown(FixedWorkingFolder().c_str(), 65534, 65534), 0);
+
     const ProcessResult result = Run();
-    EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(Empty(Root() / "elsewhere"));
-    EXPECT_FALSE(fs::exists(Root() / "record" / "ini"));
+
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadFileBytes(Root() / "record" / "ini"), ReadFileBytes(ZEP_INI_SOURCE));
+    ExpectIniInAPrivateFolder(Root() / "record", Temp());
+    ASSERT_TRUE(fs::exists(fs::symlink_status(FixedWorkingFolder())));
+    EXPECT_EQ(fs::is_symlink(fs::symlink_status(FixedWorkingFolder())), param.link);
+    if (param.staleFiles) {
+        EXPECT_EQ(ReadFileBytes(FixedWorkingFolder() / "ZEP.INI"), "stale");
+        EXPECT_EQ(ReadFileBytes(FixedWorkingFolder() / "HERONWAY.PPC300_2577.CAB"), "stale");
+    } else {
+        EXPECT_TRUE(Empty(elsewhere));
+    }
+    // Only the planted entry is left in the temporary folder: the run's own folder is gone.
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(Temp()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"ZEP"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InstallerPlanted,
+                         ::testing::Values(PlantedCase{"LinkToAnotherFolder", true, false, false},
+                                           PlantedCase{"LinkWithFilesBehindIt", true, false, true},
+                                           PlantedCase{"AnotherUsersEmptyFolder", false, true, false},
+                                           PlantedCase{"AnotherUsersFolderWithFiles", false, true, true},
+                                           PlantedCase{"OwnFolderOfAnEarlierRun", false, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// No folder can be made in the temporary folder: a message naming it, a non-zero status, and
+// the manager is not started with an incomplete or empty ini path.
+TEST_F(InstallerRun, TemporaryFolderThatCannotHoldAWorkingFolder) {
+    InstallFakeManager(Root());
+    Register(Root().string());
+    const fs::path missing = Root() / "no such temp";
+    env_ = Environment(missing.string());
+    const ProcessResult result = Run();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("Cannot create a working folder in " + missing.string()), std::string::npos)
+        << result.err;
+    EXPECT_FALSE(fs::exists(Root() / "record"));
+    EXPECT_FALSE(fs::exists(missing));
 }
 
 class InstallerDesktopDocument : public InstallerRun {

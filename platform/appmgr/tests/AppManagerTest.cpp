@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/appmgr/AppManager.h"
@@ -76,6 +78,24 @@ TEST_F(AppManagerRun, FailuresAreReportedWithANonZeroStatus) {
          {ini.string()}, "not a readable cabinet"},
         {"UnknownProcessor", [&] { fs::create_directories(Device()); std::ofstream(Device() / "processor-type") << "10003"; },
          {ini.string()}, "no package for processor type 10003 (packages for 2577 4000)"},
+        // An ini that is not a file, or far larger than any, is not read at all.
+        {"IniIsADevice", [] {}, {"/dev/zero"}, "\"/dev/zero\" is not a regular file"},
+        {"IniIsAFolder", [] {}, {Working().string()}, "is not a regular file"},
+        {"IniTooLarge", [&] { std::ofstream(ini, std::ios::app) << std::string((1 << 20) + 1, ';'); }, {ini.string()},
+         "is larger than 1048576 bytes"},
+        // Packages are read from beside the ini only, also when a named one exists elsewhere.
+        {"PackageUpTheTree",
+         [&] {
+             fs::copy_file(Working() / "HERONWAY.PPC300_2577.CAB", scratch_ / "Outside.CAB");
+             std::ofstream(ini) << "[CEAppManager]\r\nComponent = ZEP\r\n\r\n[ZEP]\r\nCabFiles = ../Outside.CAB\r\n";
+         },
+         {ini.string()}, "package ../Outside.CAB in CabFiles is not a file name"},
+        {"PackageByAbsolutePath",
+         [&] {
+             std::ofstream(ini) << "[CEAppManager]\r\nComponent = ZEP\r\n\r\n[ZEP]\r\nCabFiles = "
+                                << (Working() / "HERONWAY.PPC300_2577.CAB").string() << "\r\n";
+         },
+         {ini.string()}, "in CabFiles is not a file name"},
     };
     for (const auto& c : cases) {
         TearDown();
@@ -85,6 +105,18 @@ TEST_F(AppManagerRun, FailuresAreReportedWithANonZeroStatus) {
         EXPECT_NE(err_.str().find(c.message), std::string::npos) << c.name << ": " << err_.str();
         EXPECT_FALSE(fs::exists(Device() / "Program Files" / "Heronway" / "Vesta.exe")) << c.name;
     }
+}
+
+// The device folders the manager makes hold health data: the owner's only, also under the
+// usual umask 022.
+TEST_F(AppManagerRun, DeviceFoldersAreTheOwnersOnly) {
+    const mode_t previous = umask(022);
+    const int status = Run({(Working() / "ZEP.INI").string()});
+    umask(previous);
+    ASSERT_EQ(status, 0) << err_.str();
+    for (const fs::path& folder : {Device(), Device() / "Program Files", Device() / "Program Files" / "Heronway",
+                                   Device() / "Windows", Device() / "Windows" / "Start Menu"})
+        EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
 }
 
 TEST_F(AppManagerRun, RegisterRecordsItsOwnFolder) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -86,6 +87,36 @@ TEST_F(DeviceInstallerTest, MissingPackagedFileFailsWithItsName) {
     std::string error;
     EXPECT_FALSE(Install(error));
     EXPECT_NE(error.find("Measures.dat"), std::string::npos) << error;
+}
+
+// An install that fails part way changes no file on the device: the old program stays whole
+// and no staged file is left beside it.
+TEST_F(DeviceInstallerTest, FailureHalfwayLeavesTheOldProgramWhole) {
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        const char* message;
+    } cases[] = {
+        // Vesta.exe comes first in the package; the table after it is missing.
+        {"LaterFileMissingFromThePackage", [this] { package_.files.pop_back(); }, "Measures.dat"},
+        // Everything is staged, then the shortcut's folder cannot be made.
+        {"ShortcutFolderBlocked", [this] { Write(root_ / "Windows" / "Start Menu", "a file"); },
+         "Start Menu"},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        Write(Program() / "Vesta.exe", "program v1");
+        c.arrange();
+        std::string error;
+        EXPECT_FALSE(Install(error)) << c.name;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(Read(Program() / "Vesta.exe"), "program v1") << c.name;
+        EXPECT_FALSE(fs::exists(Program() / "Measures.dat")) << c.name;
+        for (const auto& entry : fs::recursive_directory_iterator(root_))
+            EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << c.name << ": " << entry.path();
+        EXPECT_EQ(report_, "") << c.name;
+    }
 }
 
 TEST_F(DeviceInstallerTest, ProcessorTypeOfTheDevice) {

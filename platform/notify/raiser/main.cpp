@@ -10,8 +10,10 @@
 #include <QJsonObject>
 #include <QStringList>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/core/DeviceFiles.h"
+#include "platform/core/StandardOptions.h"
 #include "platform/notify/NotificationStore.h"
 #include "platform/notify/raiser/DesktopNotifier.h"
 #include "platform/notify/raiser/DueRaiser.h"
@@ -36,8 +38,13 @@ const char kUsage[] =
     "  raise-due               raise what is due now (HANDHELD_NOW fixes the clock) and exit\n"
     "  list                    print every notification as JSON\n"
     "\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
     "Environment: HANDHELD_ROOT (device root), HANDHELD_NOW (device clock),\n"
-    "HANDHELD_NOTIFY_ICON (icon file for the notifications).\n";
+    "HANDHELD_NOTIFY_ICON (icon file for the notifications).\n"
+    "Exit status: 0 on success, 1 on a failure (named on standard error), 2 for bad arguments.\n";
 
 std::unique_ptr<NotificationStore> OpenStore() {
     std::string error;
@@ -53,6 +60,17 @@ QJsonValue JsonText(const std::optional<std::u16string>& text) {
 }
 
 int List() {
+    // Reading creates nothing: a device folder that is not there is most likely a mistyped
+    // HANDHELD_ROOT, and a device without a store has no notifications yet.
+    std::error_code error;
+    if (!std::filesystem::is_directory(DeviceRoot(), error)) {
+        std::fprintf(stderr, "handheld-notify: no device folder %s (HANDHELD_ROOT)\n", DeviceRoot().c_str());
+        return 1;
+    }
+    if (!std::filesystem::exists(NotificationStore::DefaultPath(), error)) {
+        std::fputs("[\n]\n", stdout);  // the empty array as QJsonDocument writes it
+        return 0;
+    }
     auto store = OpenStore();
     if (!store)
         return 1;
@@ -108,6 +126,8 @@ int Run(QCoreApplication& app, bool quietIfRunning) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (auto status = AnswerStandardOptions(argc, argv, "handheld-notify", kUsage))
+        return *status;
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
