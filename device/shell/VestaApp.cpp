@@ -8,6 +8,7 @@
 #include "device/shell/MainFrm.h"
 #include "device/shell/VestaView.h"
 #include "device/store/VestaDoc.h"
+#include "platform/framework/qt/DesktopEntry.h"
 #include "platform/framework/qt/DeviceInstance.h"
 #include "platform/framework/qt/Dialog.h"
 #include "platform/ole/LocaleMemory.h"
@@ -31,6 +32,8 @@ CVestaApp::~CVestaApp() {
 
 BOOL CVestaApp::InitInstance() {
     AfxOleInit();
+    // The installed desktop entry is heronway.desktop.
+    NameDesktopEntry("heronway");
 
     SetRegistryKey(u"Nimbrel");
     LoadStdProfileSettings(0);

@@ -30,7 +30,7 @@ run_as_person() { # home command...
   local device=(HANDHELD_ROOT="$home/device")
   [ "${DEVICE:-}" = default ] && device=()
   (cd "$home" && env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" \
-     XDG_DATA_HOME="$home/.local/share" TMPDIR="$home/tmp" \
+     XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home/runtime" TMPDIR="$home/tmp" \
      "${device[@]}" DESKTOP_REGISTRY="$home/registry.reg" LANG=C.UTF-8 "$@")
 }
 left_in() { find "$1" -mindepth 1 -printf '%P\n' | sort; }
@@ -98,6 +98,7 @@ launch_headless() { # launcher scratch
   local home="$scratch/home"
   local device="$home/.local/share/heronway/device"
   mkdir "$home/tmp"
+  mkdir -m 700 "$home/runtime"
   DEVICE=default run_as_person "$home" "$launcher" --screenshot "$home/home.png" >"$scratch/out" 2>&1 \
     || fail "$launcher --screenshot failed: $(cat "$scratch/out")"
   [ "$(png_size "$home/home.png")" = 480x640 ] || fail "the home screen is not a 480x640 PNG: $(file -b "$home/home.png")"
@@ -163,8 +164,16 @@ staging() {
     >"$scratch/validate.log" 2>&1 || fail "desktop-file-validate: $(cat "$scratch/validate.log")"
   appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml" >"$scratch/appstream.log" 2>&1 \
     || fail "appstreamcli validate: $(cat "$scratch/appstream.log")"
-  SYSTEMD_LOG_LEVEL=err systemd-analyze verify --user --root="$root" /usr/lib/systemd/user/handheld-notify.service \
-    >"$scratch/systemd.log" 2>&1 || fail "systemd-analyze verify: $(cat "$scratch/systemd.log")"
+  # systemd-analyze checks that ExecStart names a program that is there, and cannot look
+  # into a staging root: a plain install into a prefix of its own is verified instead.
+  local prefix="$scratch/prefix"
+  cmake --install "$build" --prefix "$prefix" >"$scratch/install-prefix.log" 2>&1 \
+    || fail "cmake --install --prefix $prefix failed: $(tail -n 20 "$scratch/install-prefix.log")"
+  grep -qx "ExecStart=$prefix/bin/handheld-notify run --if-not-running" "$prefix/lib/systemd/user/handheld-notify.service" \
+    || fail "the unit under $prefix does not name $prefix/bin"
+  mkdir -m 700 "$scratch/runtime"
+  XDG_RUNTIME_DIR="$scratch/runtime" systemd-analyze verify --user "$prefix/lib/systemd/user/handheld-notify.service" \
+    >"$scratch/systemd.log" 2>&1 || fail "systemd-analyze verify --user: $(cat "$scratch/systemd.log")"
 
   # Japanese and Chinese texts need a font that covers them (the package depends on one).
   local lang

@@ -14,6 +14,7 @@
 #include "device/shell/VestaApp.h"
 #include "device/store/VestaDoc.h"
 #include "device/testing/ScratchDevice.h"
+#include "platform/framework/base/MessageBox.h"
 #include "platform/framework/qt/Dialog.h"
 #include "platform/framework/qt/Interaction.h"
 #include "platform/framework/qt/Testing.h"

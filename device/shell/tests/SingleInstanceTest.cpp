@@ -9,7 +9,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <memory>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -75,28 +78,31 @@ protected:
     QStringList SocketNames() const {
         return QDir(runtime).entryList({QStringLiteral("heronway-*.socket")}, QDir::System | QDir::Files);
     }
-    // The socket files' inodes: a program that starts answering makes a new one.
-    std::vector<ino_t> SocketInodes() const {
-        std::vector<ino_t> inodes;
-        for (const QString& name : SocketNames()) {
-            struct stat info {};
-            if (stat(QDir(runtime).filePath(name).toLocal8Bit().constData(), &info) == 0)
-                inodes.push_back(info.st_ino);
+    // True while some program holds a device's lock: the test cannot take it then.
+    bool LockHeld() const {
+        for (const QString& name : QDir(runtime).entryList({QStringLiteral("heronway-*.lock")}, QDir::Files)) {
+            const int fd = open(QDir(runtime).filePath(name).toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+            close(fd);
+            if (held)
+                return true;
         }
-        return inodes;
+        return false;
     }
 
-    // After a crash its socket file is still there; the next program answers on a new one.
+    // After a crash its lock file and socket are still there; the next program takes the
+    // lock (a later start then waits for it to answer).
     QProcess* StartFirstAfterCrash(const QString& device) {
-        const std::vector<ino_t> stale = SocketInodes();
         running.push_back(std::make_unique<QProcess>());
         QProcess* program = running.back().get();
         program->setProcessEnvironment(Environment(device));
         program->start(QStringLiteral(VESTA_EXE), {});
         EXPECT_TRUE(program->waitForStarted(kStartMs));
-        for (int waited = 0; SocketInodes() == stale && waited < kStartMs; waited += 50)
+        for (int waited = 0; !LockHeld() && waited < kStartMs; waited += 50)
             QThread::msleep(50);
-        EXPECT_NE(SocketInodes(), stale) << "the start after the crash does not answer later starts";
+        EXPECT_TRUE(LockHeld()) << "the start after the crash did not take the device";
         return program;
     }
 
@@ -126,6 +132,8 @@ TEST_F(SingleInstanceTest, ALockLeftByACrashNeverBlocksTheNextStart) {
     QProcess* crashed = StartFirst(Device("device"));
     crashed->kill();  // SIGKILL: no clean-up runs; the lock file and the socket stay behind
     ASSERT_TRUE(crashed->waitForFinished(kStartMs));
+    ASSERT_FALSE(LockHeld());
+    ASSERT_EQ(Sockets(), 1);
 
     QProcess* next = StartFirstAfterCrash(Device("device"));
     EXPECT_EQ(next->state(), QProcess::Running) << "the start after the crash became the device's program";
