@@ -127,7 +127,8 @@ staging() {
 
   local expected=(
     usr/bin/heronway usr/bin/vesta-tables usr/bin/handheld-notify
-    usr/lib/heronway/VestaSetup usr/lib/heronway/CEAppMgr.exe usr/lib/heronway/device-program.sha256
+    usr/lib/heronway/VestaSetup usr/lib/heronway/CEAppMgr.exe usr/lib/heronway/Vesta.exe
+    usr/lib/heronway/device-program.sha256
     usr/lib/heronway/packages/Heronway.PPC300_2577.CAB usr/lib/heronway/packages/Heronway.PPC300_4000.CAB
     usr/share/applications/heronway.desktop "usr/share/metainfo/$id.metainfo.xml"
     usr/share/icons/hicolor/scalable/apps/heronway.svg
@@ -217,7 +218,7 @@ package() {
   grep -qx /etc/xdg/autostart/handheld-notify.desktop "$scratch/control/conffiles" \
     || fail "the autostart entry is not a conffile"
 
-  lintian --allow-root --no-tag-display-limit "$deb" >"$scratch/lintian.log" 2>&1
+  lintian --allow-root --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1
   cat "$scratch/lintian.log"
   if grep -q '^E:' "$scratch/lintian.log"; then fail "lintian found errors"; fi
 
