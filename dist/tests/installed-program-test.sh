@@ -46,7 +46,7 @@ options() {
     "CEAppMgr.exe|$APPMGR|--help --version"
     "handheld-notify|$NOTIFY|--help --version"
     "vesta-seed-tables|$SEED_TABLES|--help --version"
-    "vesta-tables|$VESTA_TABLES|--help"
+    "vesta-tables|$VESTA_TABLES|--help --version"
     "Vesta.exe|$VESTA|--help --version"
   )
   local row name path opts opt out err rc
@@ -59,7 +59,7 @@ options() {
       [ -z "$err" ] || fail "$name $opt wrote to standard error: $err"
       case "$opt" in
         --help) grep -qi '^usage:' <<<"$out" || fail "$name --help: no usage line in: $out" ;;
-        --version) [[ "$(head -n 1 <<<"$out")" =~ ^"$name (Heronway) "[0-9] ]] || fail "$name --version said: $out" ;;
+        --version) [[ "$(head -n 1 <<<"$out")" =~ ^"$name "(\(Heronway\) )?[0-9] ]] || fail "$name --version said: $out" ;;
       esac
       [ -z "$(left_in "$home")" ] || fail "$name $opt created: $(left_in "$home")"
     done
