@@ -548,5 +548,17 @@ std::u16string Pattern() {
     return out;
 }
 
+std::u16string DatePattern() {
+    std::u16string out;
+    AppendQtNotation(Current().date, out);
+    return out;
+}
+
+std::u16string TimePattern() {
+    std::u16string out;
+    AppendQtNotation(Current().time, out);
+    return out;
+}
+
 }  // namespace datetext
 }  // namespace handheld

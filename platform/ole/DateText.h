@@ -27,4 +27,9 @@ bool ParseIn(const std::string& locale, std::u16string_view text, DateTimeParts&
 // The pattern in use, in Qt's notation ("M/d/yyyy h:mm:ss AP"): for tests and tools.
 std::u16string Pattern();
 
+// Its date part and its time part alone, in the same notation: what the date and time
+// pickers show, so that a picker reads exactly as the stored text and the reports do.
+std::u16string DatePattern();
+std::u16string TimePattern();
+
 }  // namespace handheld::datetext

@@ -104,6 +104,11 @@ bool DateTime::GetParts(DateTimeParts& parts) const {
     return true;
 }
 
+double DateTime::TimelineDays() const {
+    const double whole = std::trunc(days);
+    return whole + std::fabs(days - whole);
+}
+
 DateTime DateTime::Minus(int spanDays, int hours, int minutes, int seconds) const {
     std::int64_t dayNumber = 0;
     double secondsOfDay = 0;

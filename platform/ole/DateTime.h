@@ -32,6 +32,12 @@ public:
     // Takes the value apart, rounded to the nearest second; false unless valid and in range.
     bool GetParts(DateTimeParts& parts) const;
 
+    // The moment as a straight count of days since 1899-12-30 00:00, negative before it:
+    // 1899-12-29 06:00 (days -1.25) is -0.75 and 18:00 of that day (-1.75) is -0.25. Moments
+    // order in time by this value; raw `days` do not before 1899-12-30, where the time of day
+    // counts away from the epoch.
+    double TimelineDays() const;
+
     // The moment shifted back by a span of days, hours, minutes and seconds (negative
     // parts shift forward); the date rolls back across midnight, month and year as needed.
     // Invalid when the result leaves years 100 to 9999; an invalid or null value is

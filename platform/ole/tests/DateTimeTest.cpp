@@ -84,6 +84,24 @@ TEST(DateTimeCalendar, NegativeValueMeansSameTimeOfDayAsPositive) {
     EXPECT_EQ(PartsOf(DateTime(0.5)), (Moment{1899, 12, 30, 12, 0, 0}));
 }
 
+TEST(DateTimeCalendar, TimelineDaysOrderMomentsOnBothSidesOfTheEpoch) {
+    // In time order; before 1899-12-30 the raw value of 18:00 lies below that of 06:00.
+    const Moment inOrder[] = {
+        {1899, 12, 28, 6, 0, 0}, {1899, 12, 28, 18, 0, 0}, {1899, 12, 29, 0, 0, 0},
+        {1899, 12, 29, 6, 0, 0}, {1899, 12, 29, 18, 0, 0}, {1899, 12, 29, 23, 59, 59},
+        {1899, 12, 30, 0, 0, 0}, {1899, 12, 30, 6, 0, 0},  {1899, 12, 31, 18, 0, 0},
+    };
+    EXPECT_LT(Make(inOrder[4]).days, Make(inOrder[3]).days) << "the raw values are out of order";
+    for (std::size_t i = 0; i + 1 < std::size(inOrder); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LT(Make(inOrder[i]).TimelineDays(), Make(inOrder[i + 1]).TimelineDays());
+    }
+    EXPECT_DOUBLE_EQ(DateTime(-1.25).TimelineDays(), -0.75);
+    EXPECT_DOUBLE_EQ(DateTime(-1.75).TimelineDays(), -0.25);
+    EXPECT_DOUBLE_EQ(DateTime(45000.75).TimelineDays(), 45000.75);
+    EXPECT_DOUBLE_EQ(DateTime(-0.5).TimelineDays(), 0.5) << "noon of the epoch written either way";
+}
+
 TEST(DateTimeCalendar, EveryDayTakesApartToTheDayItWasBuiltFrom) {
     // Walks the calendar from 0100-01-01 to 9999-12-31 with its own month lengths.
     int year = 100, month = 1, day = 1, dayOfWeek = 5;
