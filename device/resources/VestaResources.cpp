@@ -17,7 +17,14 @@ constexpr DWORD kHidden = WS_VISIBLE;  // removed from a control's style to hide
 
 ControlTemplate Control(UINT id, ControlKind kind, DWORD style, int x, int y, int cx, int cy,
                         std::u16string text = {}, std::vector<std::u16string> items = {}) {
-    return ControlTemplate{id, kind, style, x, y, cx, cy, std::move(text), std::move(items)};
+    return ControlTemplate{id, kind, style, x, y, cx, cy, std::move(text), std::move(items), {}};
+}
+
+// A control that neither a label nor a caption names, with the name assistive technology
+// gives it.
+ControlTemplate Named(ControlTemplate control, const char16_t* name) {
+    control.accessibleName = name;
+    return control;
 }
 
 ControlTemplate Label(const char16_t* text, int x, int y, int cx, int cy = 8, DWORD align = SS_LEFT) {
@@ -76,14 +83,15 @@ constexpr DWORD kDialog = DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION;
 const std::vector<DialogTemplate>& Dialogs() {
     static const std::vector<DialogTemplate> dialogs = {
         {IDD_ABOUTBOX, u"Heronway", kDialog, 137, 153, {
-            Control(IDC_STATIC, ControlKind::Static, kChild | SS_ICON, 8, 8, 21, 20, u"140"),
+            Named(Control(IDC_STATIC, ControlKind::Static, kChild | SS_ICON, 8, 8, 21, 20, u"140"), u"Heronway"),
             Label(u"Heronway", 36, 10, 90, 8, SS_CENTER),
             Label(u"Version 1.0", 36, 22, 90, 8, SS_CENTER),
         }},
         {IDD_VESTA_FORM, u"", WS_CHILD, 137, 152, {
-            Hidden(Control(IDC_REPORTLIST, ControlKind::ListView,
-                           kChild | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
-                           0, 128, 137, 11)),
+            Named(Hidden(Control(IDC_REPORTLIST, ControlKind::ListView,
+                                 kChild | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+                                 0, 128, 137, 11)),
+                  u"Report"),
             Hidden(Button(IDC_EDIT, u"Edit", 1, 140, 34, 11)),
             Hidden(Button(IDC_DELETE, u"Delete", 37, 140, 34, 11)),
             Hidden(Button(IDC_CLOSE, u"Close", 101, 140, 34, 11)),
@@ -125,9 +133,10 @@ const std::vector<DialogTemplate>& Dialogs() {
             TimePicker(45, 21, 68, 13),
             Combo(IDC_DOCTOR, 45, 36, 68, 66, CBS_DROPDOWNLIST),
             CheckBox(IDC_REMIND, u"Remind me ", 1, 52, 49, 10),
-            Combo(IDC_BEFORE, 54, 51, 50, 57, CBS_DROPDOWNLIST,
-                  {u"0 minutes", u"15 minutes", u"30 minutes", u"1 hour", u"2 hours", u"8 hours", u"1 day",
-                   u"2 days"}),
+            Named(Combo(IDC_BEFORE, 54, 51, 50, 57, CBS_DROPDOWNLIST,
+                        {u"0 minutes", u"15 minutes", u"30 minutes", u"1 hour", u"2 hours", u"8 hours", u"1 day",
+                         u"2 days"}),
+                  u"Remind me before"),
             Edit(IDC_NOTES, 24, 66, 102, 52, kNotesEdit),
             DefaultButton(IDOK, u"Save", 1, 121, 37, 11),
             Button(IDCANCEL, u"Cancel", 90, 121, 37, 11),
@@ -144,7 +153,8 @@ const std::vector<DialogTemplate>& Dialogs() {
             Edit(IDC_QUANTITY, 45, 53, 68, 12, kLineEdit),
             Static(IDC_MEASURE, u"     ", 45, 69, 68, 8),
             CheckBox(IDC_REMIND, u"Remind me ", 7, 81, 51, 10),
-            Combo(IDC_BEFORE, 7, 92, 61, 57, CBS_DROPDOWNLIST, {u"0 (exact time)", u"15 minutes", u"30 minutes"}),
+            Named(Combo(IDC_BEFORE, 7, 92, 61, 57, CBS_DROPDOWNLIST, {u"0 (exact time)", u"15 minutes", u"30 minutes"}),
+                  u"Remind me before"),
             DefaultButton(IDOK, u"Save", 7, 111, 37, 11),
             Button(IDCANCEL, u"Cancel", 76, 111, 37, 11),
             Label(u"Date:", 7, 8, 36),
@@ -163,10 +173,10 @@ const std::vector<DialogTemplate>& Dialogs() {
             Edit(IDC_NOTES, 33, 88, 96, 33, ES_MULTILINE | ES_READONLY | WS_VSCROLL),
             Button(IDC_NEW, u"New", 0, 131, 30, 14),
             Button(IDC_EDIT, u"Edit", 31, 131, 30, 14),
-            Button(IDC_FIRST, u"", 65, 131, 18, 14),
-            Button(IDC_PREVIOUS, u"", 83, 131, 18, 14),
-            Button(IDC_NEXT, u"", 101, 131, 18, 14),
-            Button(IDC_LAST, u"", 119, 131, 18, 14),
+            Named(Button(IDC_FIRST, u"", 65, 131, 18, 14), u"First"),
+            Named(Button(IDC_PREVIOUS, u"", 83, 131, 18, 14), u"Previous"),
+            Named(Button(IDC_NEXT, u"", 101, 131, 18, 14), u"Next"),
+            Named(Button(IDC_LAST, u"", 119, 131, 18, 14), u"Last"),
             Label(u"Name:", 3, 5, 30),
             Label(u"Type:", 3, 18, 30),
             Label(u"Address:", 3, 34, 30),
@@ -195,10 +205,10 @@ const std::vector<DialogTemplate>& Dialogs() {
             Edit(IDC_NOTES, 3, 43, 128, 33, ES_MULTILINE | ES_READONLY | WS_VSCROLL),
             Button(IDC_NEW, u"&New", 3, 86, 35, 14),
             Button(IDC_EDIT, u"Edit", 44, 86, 35, 14),
-            Button(IDC_FIRST, u"", 3, 104, 24, 14),
-            Button(IDC_PREVIOUS, u"", 29, 104, 24, 14),
-            Button(IDC_NEXT, u"", 56, 104, 24, 14),
-            Button(IDC_LAST, u"", 82, 104, 24, 14),
+            Named(Button(IDC_FIRST, u"", 3, 104, 24, 14), u"First"),
+            Named(Button(IDC_PREVIOUS, u"", 29, 104, 24, 14), u"Previous"),
+            Named(Button(IDC_NEXT, u"", 56, 104, 24, 14), u"Next"),
+            Named(Button(IDC_LAST, u"", 82, 104, 24, 14), u"Last"),
             Label(u"Name:", 3, 4, 31),
             Label(u"Measure:", 3, 20, 31),
             Label(u"Notes:", 3, 34, 31),
@@ -209,9 +219,10 @@ const std::vector<DialogTemplate>& Dialogs() {
             Hidden(Static(IDC_ENTERMEASURE, u"Enter measure here:", 4, 20, 67, 8)),
             Hidden(Edit(IDC_NAME, 4, 29, 71, 12, kLineEdit)),
             Hidden(Button(IDC_SAVEMEASURE, u"Save", 77, 28, 32, 14)),
-            Control(IDC_MEASURES, ControlKind::ListBox,
-                    kChild | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_SORT | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
-                    4, 44, 109, 88),
+            Named(Control(IDC_MEASURES, ControlKind::ListBox,
+                          kChild | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_SORT | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+                          4, 44, 109, 88),
+                  u"Measures"),
         }},
         {IDD_MODIFYMEDICATION, u"Modify Medication", kDialog, 137, 92, {
             Edit(IDC_NAME, 35, 3, 92, 12, kLineEdit),

@@ -16,6 +16,7 @@ enum : unsigned {
     MB_ICONSTOP = 0x10,
     MB_ICONERROR = MB_ICONSTOP,
     MB_ICONEXCLAMATION = 0x30,
+    MB_DEFBUTTON2 = 0x100,
 };
 // Buttons a message box answers with.
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };

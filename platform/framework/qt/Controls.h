@@ -86,6 +86,10 @@ public:
                      int width = -1, int subItem = -1);
     BOOL DeleteColumn(int column);
     int GetColumnCount() const;
+    int GetColumnWidth(int column) const;
+    // A width in pixels, or LVSCW_AUTOSIZE (as wide as the column's longest text) or
+    // LVSCW_AUTOSIZE_USEHEADER (that, and at least as wide as its heading).
+    BOOL SetColumnWidth(int column, int width);
     int InsertItem(int index, const std::u16string& text);
     BOOL SetItemText(int item, int subItem, const std::u16string& text);
     std::u16string GetItemText(int item, int subItem) const;

@@ -2,6 +2,8 @@
 #include "platform/framework/qt/DocView.h"
 
 #include <QApplication>
+#include <QScreen>
+#include <memory>
 #include <QPalette>
 #include <cstdio>
 
@@ -11,6 +13,7 @@
 #include "platform/framework/qt/DcImpl.h"
 #include "platform/framework/qt/Resources.h"
 #include "platform/framework/qt/Screen.h"
+#include "platform/framework/qt/ScreenScale.h"
 #include "platform/framework/qt/WindowImpl.h"
 
 namespace handheld {
@@ -300,13 +303,49 @@ CWinApp* AfxGetApp() { return g_app; }
 CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
 BOOL AfxOleInit() { return TRUE; }
 
+namespace {
+
+// A window frame's share of the desktop, in device pixels: borders and a title bar.
+constexpr int kFrameWidth = 16, kFrameHeight = 40;
+
+// The scale at which the screen fits the desktop's primary screen. Only real desktops have
+// a size to fit: off-screen and VNC screens are made for the scale asked.
+double ScaleThatFits(double scale) {
+    const QString platform = QGuiApplication::platformName();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || (platform != QLatin1String("xcb") && !platform.startsWith(QLatin1String("wayland"))))
+        return scale;
+    const QRect available = screen->availableGeometry();  // in pixels divided by the scale
+    return FittingScale(scale, int(available.width() * scale), int(available.height() * scale), kFrameWidth,
+                        kFrameHeight);
+}
+
+}  // namespace
+
 int AfxWinMain(int argc, char** argv) {
-    // The 240x320 screen is scaled for the desktop: twice by default.
-    if (!qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
-        QByteArray scale = qgetenv("HANDHELD_SCALE");
-        qputenv("QT_SCALE_FACTOR", scale.isEmpty() ? QByteArray("2") : scale);
+    // The 240x320 screen is scaled for the desktop: twice by default, less when that does
+    // not fit the screen. A QT_SCALE_FACTOR of the person's own is left as it is.
+    const bool scaleOwnedByQt = qEnvironmentVariableIsSet("QT_SCALE_FACTOR");
+    double scale = kDefaultScale;
+    if (!scaleOwnedByQt) {
+        const QByteArray asked = qgetenv("HANDHELD_SCALE");
+        const ScaleSetting setting = ReadScale(asked.constData());
+        if (!setting.complaint.empty())
+            std::fprintf(stderr, "%s\n", setting.complaint.c_str());
+        scale = setting.scale;
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
     }
-    QApplication application(argc, argv);
+    auto application = std::make_unique<QApplication>(argc, argv);
+    if (!scaleOwnedByQt) {
+        // The scale is fixed when the application starts, and the screen is known only then:
+        // start again at a scale that fits, before any window exists.
+        const double fitting = ScaleThatFits(scale);
+        if (fitting != scale) {
+            application.reset();
+            qputenv("QT_SCALE_FACTOR", QByteArray::number(fitting));
+            application = std::make_unique<QApplication>(argc, argv);
+        }
+    }
     CWinApp* app = AfxGetApp();
     if (!app) {
         std::fprintf(stderr, "Heronway: no application object\n");

@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <QFile>
 
+#include "platform/framework/qt/ControlWidgets.h"
 #include "platform/framework/qt/Controls.h"
 #include "platform/framework/qt/Dialog.h"
 #include "platform/framework/qt/DocView.h"
@@ -92,11 +93,13 @@ ControlState DescribeControl(HWND hwnd) {
         auto selected = list->selectedItems();
         state.selection = selected.isEmpty() ? -1 : list->row(selected.front());
     }
-    if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
+    if (auto* tree = dynamic_cast<ReportListWidget*>(w)) {
         state.isReport = true;
-        int columns = tree->property("hhColumns").toInt();
-        for (int c = 0; c < columns; ++c)
+        int columns = tree->columns;
+        for (int c = 0; c < columns; ++c) {
             state.columns.push_back(FromQString(tree->headerItem()->text(c)));
+            state.columnWidths.push_back(tree->columnWidth(c));
+        }
         for (int i = 0; i < tree->topLevelItemCount(); ++i) {
             std::vector<std::u16string> row;
             for (int c = 0; c < std::max(1, columns); ++c)
@@ -385,6 +388,10 @@ std::string DumpJson() {
         }
         if (c.isReport) {
             control[QStringLiteral("columns")] = Texts(c.columns);
+            QJsonArray widths;
+            for (int width : c.columnWidths)
+                widths.append(width);
+            control[QStringLiteral("widths")] = widths;
             QJsonArray rows;
             for (const auto& row : c.rows)
                 rows.append(Texts(row));

@@ -23,6 +23,7 @@ struct ControlState {
     int selection = -1;
     bool isReport = false;     // report list views
     std::vector<std::u16string> columns;
+    std::vector<int> columnWidths;  // pixels, one per column
     std::vector<std::vector<std::u16string>> rows;
 };
 

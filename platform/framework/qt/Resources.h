@@ -31,6 +31,9 @@ struct ControlTemplate {
     int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
     std::u16string text;  // caption; for an icon static the icon id in decimal
     std::vector<std::u16string> initItems;  // combo boxes: the template's initialisation list
+    // What assistive technology calls the control when neither a label beside or above it
+    // nor its caption names it (the arrow buttons, a list without a label).
+    std::u16string accessibleName;
 };
 
 struct DialogTemplate {

@@ -3,22 +3,25 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QEventLoop>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <deque>
+#include <functional>
 
 #include "platform/framework/base/MessageBox.h"
+#include "platform/framework/qt/CommandBar.h"
 #include "platform/framework/qt/DcImpl.h"
 #include "platform/framework/qt/Dialog.h"
 #include "platform/framework/qt/DocView.h"
+#include "platform/framework/qt/ModalGuard.h"
 #include "platform/framework/qt/Testing.h"
 #include "platform/framework/qt/WidgetText.h"
 #include "platform/framework/qt/WindowImpl.h"
@@ -41,10 +44,47 @@ MessageBoxSeam& Seam() {
 
 int DefaultAnswer(unsigned style) { return (style & 0x0F) == MB_YESNO ? IDNO : IDOK; }
 
-QString MenuTitle(const std::u16string& text) {
-    QString title = ToQString(text);
-    return title.replace(QLatin1String("&"), QString());
-}
+// The answer of Esc: No where there is one, else OK.
+int EscapeAnswer(unsigned style) { return (style & 0x0F) == MB_YESNO ? IDNO : IDOK; }
+
+// The body of a message box. Enter presses the button that has the focus (the default
+// button until the person moves it), Esc gives the escape answer; Space presses the focused
+// button as buttons do.
+class MessageBoxFrame : public QFrame {
+public:
+    MessageBoxFrame(QWidget* parent, std::function<void(int)> answer, int escapeAnswer)
+        : QFrame(parent), answer_(std::move(answer)), escapeAnswer_(escapeAnswer) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // The window's focus, which it keeps whether or not the desktop activated it.
+            for (QPushButton* button : findChildren<QPushButton*>())
+                if (window()->focusWidget() == button) {
+                    button->click();
+                    return;
+                }
+            for (QPushButton* button : findChildren<QPushButton*>())
+                if (button->isDefault()) {
+                    button->click();
+                    return;
+                }
+            return;
+        case Qt::Key_Escape:
+            answer_(escapeAnswer_);
+            return;
+        default:
+            QFrame::keyPressEvent(event);
+        }
+    }
+
+private:
+    std::function<void(int)> answer_;
+    int escapeAnswer_;
+};
+
 
 // A plain-coloured strip that draws with the given colours.
 QWidget* Bar(QWidget* parent, const QColor& background) {
@@ -90,12 +130,22 @@ Screen::Screen() {
     client_ = Bar(this, ToQColor(GetSysColor(COLOR_BTNFACE)));
     client_->setGeometry(0, kBarHeight, kWidth, kClientHeight);
 
-    commandBar_ = Bar(this, QColor(0xD6, 0xD3, 0xCE));
-    commandBar_->setGeometry(0, kHeight - kBarHeight, kWidth, kBarHeight);
-    menuLayout_ = new QHBoxLayout(commandBar_);
-    menuLayout_->setContentsMargins(2, 1, 2, 1);
-    menuLayout_->setSpacing(0);
-    menuLayout_->addStretch(1);
+    guard_ = new ModalGuard(this, navBar_);
+
+    auto* commandStrip = Bar(this, QColor(0xD6, 0xD3, 0xCE));
+    commandStrip->setGeometry(0, kHeight - kBarHeight, kWidth, kBarHeight);
+    commandBar_ = new CommandBar(
+        commandStrip, [this](UINT command) { return frame_ && layers_.empty() && frame_->IsCommandEnabled(command); },
+        [this](UINT command) {
+            if (frameWindow_ && layers_.empty())
+                SendMessage(frameWindow_, WM_COMMAND, command, 0);
+        });
+    commandBar_->setGeometry(0, 0, kWidth, kBarHeight);
+    QPalette barPalette = commandBar_->palette();
+    barPalette.setColor(QPalette::Window, QColor(0xD6, 0xD3, 0xCE));
+    barPalette.setColor(QPalette::Button, QColor(0xD6, 0xD3, 0xCE));
+    commandBar_->setPalette(barPalette);
+    commandBar_->setAutoFillBackground(true);
 
     SetMessageBoxPresenter([](const std::u16string& text, unsigned style) {
         return Screen::Instance().RunMessageBox(text, style);
@@ -104,6 +154,7 @@ Screen::Screen() {
 }
 
 Screen::~Screen() {
+    delete guard_;
     if (g_screen == this) {
         g_screen = nullptr;
         SetMessageBoxPresenter(nullptr);
@@ -135,52 +186,13 @@ void Screen::DetachFrame() {
 
 void Screen::SetMenu(const MenuTemplate* menu) {
     menu_ = menu;
-    BuildCommandBar();
+    commandBar_->SetMenu(menu);
     RefreshBars();
 }
 
-void Screen::BuildCommandBar() {
-    for (QToolButton* button : menuButtons_)
-        delete button;
-    menuButtons_.clear();
-    if (!menu_)
-        return;
-    for (std::size_t i = 0; i < menu_->popups.size(); ++i) {
-        auto* button = new QToolButton(commandBar_);
-        button->setText(MenuTitle(menu_->popups[i].text));
-        button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setFont(SystemFont());
-        connect(button, &QToolButton::clicked, this, [this, i] { OpenMenu(int(i)); });
-        menuLayout_->insertWidget(int(i), button);
-        menuButtons_.push_back(button);
-    }
-}
-
 void Screen::OpenMenu(int index) {
-    if (!menu_ || index < 0 || index >= int(menu_->popups.size()) || !frame_ || !layers_.empty())
-        return;
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setFont(SystemFont());
-    for (const MenuItemTemplate& item : menu_->popups[std::size_t(index)].items) {
-        if (item.IsSeparator()) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* action = menu->addAction(ToQString(item.text));
-        // Availability is asked right before the menu shows; greyed items cannot be chosen.
-        action->setEnabled(frame_->IsCommandEnabled(item.command));
-        UINT command = item.command;
-        connect(action, &QAction::triggered, this, [this, command] {
-            if (frameWindow_)
-                SendMessage(frameWindow_, WM_COMMAND, command, 0);
-        });
-    }
-    QWidget* anchor = menuButtons_[std::size_t(index)];
-    QSize size = menu->sizeHint();
-    QPoint at = mapToGlobal(QPoint(anchor->x(), kHeight - kBarHeight - size.height()));
-    menu->popup(at);
+    if (frame_ && layers_.empty())
+        commandBar_->OpenMenu(index);
 }
 
 void Screen::PushDialog(CDialog* dialog, HWND window) {
@@ -188,12 +200,16 @@ void Screen::PushDialog(CDialog* dialog, HWND window) {
     layer.dialog = dialog;
     layer.window = window;
     layers_.push_back(layer);
+    if (window && window->widget)
+        guard_->Push(window->widget, nullptr);
     RefreshBars();
 }
 
 void Screen::PopDialog(CDialog* dialog) {
     for (auto it = layers_.begin(); it != layers_.end(); ++it)
         if (it->dialog == dialog) {
+            if (it->window && it->window->widget)
+                guard_->Pop(it->window->widget);
             layers_.erase(it);
             break;
         }
@@ -207,8 +223,7 @@ void Screen::RefreshBars() {
         title = GetWidgetText(top->window);
     titleLabel_->setText(ToQString(title));
     okButton_->setVisible(top && top->dialog);
-    for (QToolButton* button : menuButtons_)
-        button->setEnabled(layers_.empty());
+    commandBar_->setEnabled(layers_.empty() && frame_);
     setWindowTitle(ToQString(ApplicationTitle()));
 }
 
@@ -232,7 +247,8 @@ int Screen::RunMessageBox(const std::u16string& text, unsigned style) {
     // A box over the client area: caption, icon, text, buttons.
     auto* cover = new QWidget(this);
     cover->setGeometry(0, kBarHeight, kWidth, kClientHeight);
-    auto* box = new QFrame(cover);
+    auto* box = new MessageBoxFrame(
+        cover, [this](int answer) { AnswerTopMessageBox(answer); }, EscapeAnswer(style));
     box->setFrameStyle(QFrame::Box | QFrame::Plain);
     box->setLineWidth(1);
     QPalette boxPalette = box->palette();
@@ -278,11 +294,14 @@ int Screen::RunMessageBox(const std::u16string& text, unsigned style) {
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    std::vector<QPushButton*> answers;
     auto addButton = [&](const QString& label, int answer) {
         auto* button = new QPushButton(label, box);
         button->setObjectName(QStringLiteral("answer%1").arg(answer));
+        button->setFocusPolicy(Qt::StrongFocus);
         connect(button, &QPushButton::clicked, &loop, [this, answer] { AnswerTopMessageBox(answer); });
         buttons->addWidget(button);
+        answers.push_back(button);
     };
     if ((style & 0x0F) == MB_YESNO) {
         addButton(QStringLiteral("Yes"), IDYES);
@@ -292,14 +311,19 @@ int Screen::RunMessageBox(const std::u16string& text, unsigned style) {
     }
     buttons->addStretch(1);
     layout->addLayout(buttons);
+    // The first button is the default one unless the style names the second.
+    QPushButton* defaultButton = answers[(style & MB_DEFBUTTON2) && answers.size() > 1 ? 1 : 0];
+    defaultButton->setDefault(true);
 
     box->setFixedWidth(kWidth - 20);
     box->adjustSize();
     box->move(10, std::max(0, (kClientHeight - box->height()) / 2));
     cover->show();
     cover->raise();
+    guard_->Push(cover, defaultButton);
     RefreshBars();
     loop.exec();
+    guard_->Pop(cover);
     int answer = layers_.size() >= depth ? layers_[depth - 1].answer : DefaultAnswer(style);
     if (layers_.size() >= depth)
         layers_.erase(layers_.begin() + std::ptrdiff_t(depth - 1));

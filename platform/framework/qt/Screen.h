@@ -19,6 +19,8 @@ namespace handheld {
 
 class CDialog;
 class CFrameWnd;
+class CommandBar;
+class ModalGuard;
 
 class Screen : public QWidget {
 public:
@@ -74,15 +76,13 @@ protected:
 
 private:
     Screen();
-    void BuildCommandBar();
 
     QWidget* navBar_ = nullptr;
     QLabel* titleLabel_ = nullptr;
     QToolButton* okButton_ = nullptr;
     QWidget* client_ = nullptr;
-    QWidget* commandBar_ = nullptr;
-    QHBoxLayout* menuLayout_ = nullptr;
-    std::vector<QToolButton*> menuButtons_;
+    CommandBar* commandBar_ = nullptr;
+    ModalGuard* guard_ = nullptr;
     CFrameWnd* frame_ = nullptr;
     HWND frameWindow_ = nullptr;
     HWND view_ = nullptr;

@@ -120,6 +120,7 @@ inline constexpr DWORD LVS_SHOWSELALWAYS = 8;
 inline constexpr DWORD LVS_EX_FULLROWSELECT = 0x20;
 enum : int { LVCFMT_LEFT = 0, LVCFMT_RIGHT = 1, LVCFMT_CENTER = 2 };
 enum : UINT { LVNI_ALL = 0, LVNI_SELECTED = 2 };
+enum : int { LVSCW_AUTOSIZE = -1, LVSCW_AUTOSIZE_USEHEADER = -2 };
 // Date picker styles.
 inline constexpr DWORD DTS_SHORTDATEFORMAT = 0;
 inline constexpr DWORD DTS_UPDOWN = 1;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
+#include <cstdlib>
 
 #include "platform/framework/qt/Controls.h"
 #include "platform/framework/qt/Dialog.h"
@@ -275,3 +277,103 @@ TEST_F(ControlsTest, DropDownComboTakesTextThatMatchesNoEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sets LC_ALL while alive and puts it back afterwards.
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const char* name) {
+        const char* previous = std::getenv("LC_ALL");
+        if (previous)
+            saved_ = previous;
+        had_ = previous != nullptr;
+        setenv("LC_ALL", name, 1);
+    }
+    ~ScopedLocale() {
+        if (had_)
+            setenv("LC_ALL", saved_.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+    }
+
+private:
+    std::string saved_;
+    bool had_ = false;
+};
+
+}  // namespace
+
+TEST_F(ControlsTest, SortedListsFollowThePersonsAlphabet) {
+    struct AlphabetCase {
+        const char* locale;
+        std::vector<std::u16string> sorted;
+    };
+    const std::vector<const char16_t*> added = {u"Tropfen", u"\u00D6l", u"oral", u"\u00DCber der Stirn",
+                                                u"Ampullen", u"\u00E4u\u00DFerlich", u"Zink"};
+    const AlphabetCase cases[] = {
+        {"de_DE.UTF-8", {u"Ampullen", u"\u00E4u\u00DFerlich", u"\u00D6l", u"oral", u"Tropfen",
+                         u"\u00DCber der Stirn", u"Zink"}},
+        {"sv_SE.UTF-8", {u"Ampullen", u"oral", u"Tropfen", u"\u00DCber der Stirn", u"Zink",
+                         u"\u00E4u\u00DFerlich", u"\u00D6l"}},
+    };
+    for (const AlphabetCase& c : cases) {
+        SCOPED_TRACE(c.locale);
+        ScopedLocale locale(c.locale);
+        Run([&](ListsDlg& d) {
+            for (const char16_t* text : added) {
+                d.sorted.AddString(text);
+                d.list.AddString(text);
+            }
+            EXPECT_EQ(Entries(d.sorted), c.sorted);
+            std::vector<std::u16string> listed;
+            for (int i = 0; i < d.list.GetCount(); ++i) {
+                std::u16string text;
+                d.list.GetText(i, text);
+                listed.push_back(text);
+            }
+            EXPECT_EQ(listed, c.sorted);
+            // The entry a new record opens with is the first in that order.
+            EXPECT_EQ(d.sorted.GetLBText(0), c.sorted.front());
+        });
+    }
+}
+
+TEST_F(ControlsTest, AColumnWidensToShowItsLongestTextAndItsHeading) {
+    Run([](ListsDlg& d) {
+        d.report.InsertColumn(0, u"Date/Time", LVCFMT_LEFT, 100);
+        d.report.InsertColumn(1, u"A rather long heading for a narrow column", LVCFMT_LEFT, 40);
+        const char16_t* moments[] = {u"3/2/2026 9:30:00 AM", u"2/20/2026 2:00:00 PM", u"4/1/2026 1:00:00 AM"};
+        for (const char16_t* moment : moments) {
+            const int item = d.report.InsertItem(d.report.GetItemCount(), moment);
+            d.report.SetItemText(item, 1, u"x");
+        }
+        auto* tree = qobject_cast<QTreeWidget*>(d.report.m_hWnd->widget);
+        ASSERT_NE(tree, nullptr);
+        auto fits = [&](int row, int column) {
+            QStyleOptionViewItem option;
+            option.initFrom(tree);
+            option.font = tree->font();
+            option.fontMetrics = QFontMetrics(tree->font());
+            const QModelIndex index = tree->model()->index(row, column);
+            return tree->itemDelegate()->sizeHint(option, index).width() <= d.report.GetColumnWidth(column);
+        };
+        EXPECT_EQ(d.report.GetColumnWidth(0), 100);
+        EXPECT_FALSE(fits(1, 0)) << "100 pixels cut the afternoon's time";
+
+        EXPECT_TRUE(d.report.SetColumnWidth(0, LVSCW_AUTOSIZE_USEHEADER));
+        for (int row = 0; row < 3; ++row)
+            EXPECT_TRUE(fits(row, 0)) << "row " << row;
+        EXPECT_GT(d.report.GetColumnWidth(0), 100);
+
+        EXPECT_TRUE(d.report.SetColumnWidth(1, LVSCW_AUTOSIZE));
+        EXPECT_LT(d.report.GetColumnWidth(1), 40) << "a one-letter column, its heading left out";
+        EXPECT_TRUE(d.report.SetColumnWidth(1, LVSCW_AUTOSIZE_USEHEADER));
+        EXPECT_GE(d.report.GetColumnWidth(1), tree->header()->sectionSizeHint(1));
+
+        EXPECT_TRUE(d.report.SetColumnWidth(1, 55));
+        EXPECT_EQ(d.report.GetColumnWidth(1), 55);
+        EXPECT_FALSE(d.report.SetColumnWidth(2, 10)) << "no such column";
+        EXPECT_EQ(d.report.GetColumnWidth(2), 0);
+    });
+}

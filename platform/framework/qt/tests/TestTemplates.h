@@ -14,7 +14,8 @@ namespace fwtest {
 using namespace handheld;
 
 enum : UINT {
-    kReadingDialog = 500, kListsDialog = 501, kFormTemplate = 502, kPlainDialog = 503, kMenu = 600,
+    kReadingDialog = 500, kListsDialog = 501, kFormTemplate = 502, kPlainDialog = 503, kBareDialog = 504,
+    kMenu = 600,
     kTemplateString = 600,
     kDate = 1000, kTime = 1001, kInteger = 1002, kNumber = 1003, kText = 1004, kCheck = 1005,
     kSortedCombo = 1006, kLeadCombo = 1007, kDropDown = 1008, kSortedList = 1009, kReport = 1010,
@@ -57,6 +58,10 @@ inline const ResourceSet& TestResources() {
         }},
         {kPlainDialog, u"Plain", DS_MODALFRAME, 100, 60, {
             {IDOK, ControlKind::PushButton, kShown, 4, 40, 35, 12, u"OK"},
+        }},
+        // Like the About box: nothing in it takes the focus.
+        {kBareDialog, u"Bare", DS_MODALFRAME, 137, 153, {
+            {IDC_STATIC, ControlKind::Static, WS_CHILD | WS_VISIBLE | SS_CENTER, 36, 10, 90, 8, u"Version 1.0"},
         }},
     };
     static const std::vector<MenuTemplate> menus = {

@@ -1,0 +1,75 @@
+#pragma once
+// Inside the framework: the Qt widgets behind the edits, report lists and date pickers of
+// templates, each keeping the state the platform keeps for such a control as typed fields.
+// Not for device code (includes Qt).
+
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/framework/qt/Types.h"
+
+namespace handheld {
+
+// The text a program last put into an edit, as it was given. An edit shows some texts
+// differently from how they are stored (a multi-line edit shows every kind of line break as
+// one), so reading it back would rewrite them; while the person has not changed what the
+// edit shows, the given text is what the edit holds.
+class GivenText {
+public:
+    void Remember(std::u16string given, QString shown);
+    // The given text while `shownNow` is still what was shown for it.
+    const std::u16string* Unchanged(const QString& shownNow) const;
+
+private:
+    std::optional<std::u16string> given_;
+    QString shown_;
+};
+
+// Read-only edits show the button face behind their text, as the platform draws them.
+void ShowReadOnly(QWidget* edit, bool readOnly);
+
+// A one-line edit: holds any length a table holds.
+class LineEditWidget : public QLineEdit {
+public:
+    explicit LineEditWidget(QWidget* parent);
+    GivenText given;
+};
+
+// A multi-line edit (addresses and notes). Stored texts write line breaks as CR LF; a
+// typed line break reads back as CR LF.
+class TextEditWidget : public QPlainTextEdit {
+public:
+    explicit TextEditWidget(QWidget* parent);
+    GivenText given;
+    // How a stored text is shown: CR LF, CR CR LF, a lone CR or LF, U+2028 and U+2029 are
+    // each one line break.
+    static QString Shown(const std::u16string& stored);
+    // What the shown text stores as: every line break CR LF.
+    static std::u16string Stored(const QString& shown);
+};
+
+// A report-style list view: its columns, as the program inserted them, and its extended
+// style.
+class ReportListWidget : public QTreeWidget {
+public:
+    explicit ReportListWidget(QWidget* parent);
+    // The width that shows every cell of the column whole (and its heading, if asked).
+    int FittingColumnWidth(int column, bool withHeading) const;
+    int columns = 0;
+    DWORD extendedStyle = 0;
+};
+
+// A date picker (the date of a moment) or a time picker (its time), shown in the user's
+// locale exactly as the stored date-time text writes that part.
+class PickerWidget : public QDateTimeEdit {
+public:
+    PickerWidget(QWidget* parent, bool timeOnly);
+    const bool timeOnly;
+};
+
+}  // namespace handheld

@@ -1,0 +1,28 @@
+#pragma once
+// The handheld screen's scale on the desktop: HANDHELD_SCALE checked, and a scale that does
+// not fit the desktop's screen lowered to one that does. No Qt here, so that the rules can be
+// tested on their own.
+
+#include <string>
+
+namespace handheld {
+
+inline constexpr double kDefaultScale = 2;
+inline constexpr double kLargestScale = 10;
+
+struct ScaleSetting {
+    double scale = kDefaultScale;
+    // One line for standard error when the value was refused (the default is used then).
+    std::string complaint;
+};
+
+// A number from 1 to 10 ("3", "1.5", blanks around it allowed); unset or empty means the
+// default, anything else is refused.
+ScaleSetting ReadScale(const char* text);
+
+// The largest scale, not above `wanted`, at which the 240x320 screen plus a window frame of
+// `frameWidth` by `frameHeight` pixels fits in the available area (all in device pixels):
+// `wanted` itself, else the largest whole number below it; 1 when nothing larger fits.
+double FittingScale(double wanted, int availableWidth, int availableHeight, int frameWidth, int frameHeight);
+
+}  // namespace handheld
