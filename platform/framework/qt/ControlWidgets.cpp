@@ -71,6 +71,9 @@ std::u16string TextEditWidget::Stored(const QString& shown) {
 }
 
 ReportListWidget::ReportListWidget(QWidget* parent) : QTreeWidget(parent) {
+    // The list paints its whole rectangle: at scales where its frame is thinner than a
+    // screen pixel nothing beneath it shows through at the edges.
+    setAutoFillBackground(true);
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setItemsExpandable(false);

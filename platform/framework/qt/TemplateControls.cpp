@@ -207,6 +207,7 @@ static QWidget* CreateControlWidget(QWidget* parent, const ControlTemplate& c, W
         kind = WindowKind::ListBox;
         className = u"listbox";
         auto* list = new QListWidget(parent);
+        list->setAutoFillBackground(true);  // nothing beneath shows at its edges
         if (!(style & WS_BORDER))
             list->setFrameShape(QFrame::NoFrame);
         return list;
@@ -329,8 +330,12 @@ static void NameControls(const DialogTemplate& dialog, const std::vector<std::pa
             continue;
         }
         const bool captioned = c->kind == ControlKind::PushButton || c->kind == ControlKind::CheckBox;
-        if (c->kind == ControlKind::Static || (captioned && !NameFromText(c->text).isEmpty()))
-            continue;  // a text, or a button that says what it is
+        if (captioned && !NameFromText(c->text).isEmpty()) {
+            widget->setAccessibleName(NameFromText(c->text));  // "New Appointment", "Remind me"
+            continue;
+        }
+        if (c->kind == ControlKind::Static)
+            continue;  // a text is read as it is (a blank one shows a value later); an icon is a picture
         if (const ControlTemplate* label = LabelOf(dialog, *c)) {
             widget->setAccessibleName(NameFromText(label->text));
             if (auto* labelWidget = qobject_cast<QLabel*>(widgetOf(label)); labelWidget && !labelWidget->buddy())
