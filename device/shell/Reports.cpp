@@ -9,6 +9,7 @@
 #include "device/store/RowEdit.h"
 #include "device/store/VestaDoc.h"
 #include "platform/core/Text.h"
+#include "platform/ole/Collation.h"
 
 using handheld::DateTime;
 
@@ -22,20 +23,13 @@ double ValueNumber(const std::u16string& value) {
     return std::isnan(number) ? 0.0 : number;
 }
 
+// A moment's place in time (raw OLE values run backwards within a day before 1899-12-30).
+double MomentKey(const DateTime& moment) { return moment.TimelineDays(); }
+
 // A date-time text of the diary tables as a moment; texts that no longer parse go first.
 double DateTextKey(const std::u16string& text) {
     DateTime moment;
-    return moment.Parse(text) ? moment.days : std::numeric_limits<double>::lowest();
-}
-
-// Names compare without regard to the case of Latin letters.
-std::u16string FoldCase(const std::u16string& text) {
-    std::u16string folded(text);
-    for (char16_t& c : folded) {
-        if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-            c = static_cast<char16_t>(c + 32);
-    }
-    return folded;
+    return moment.Parse(text) ? MomentKey(moment) : std::numeric_limits<double>::lowest();
 }
 
 template <class T, class Key> std::vector<Key> KeysOf(const CRecordTable<T>& table, Key (*key)(const T&)) {
@@ -111,7 +105,6 @@ void ReportSortKeys::Prepare(const CVestaDoc& doc, int mode, int column) {
     kind = Kind::none;
     rowCount = static_cast<std::size_t>(ReportRowCount(doc, mode));
     numbers.clear();
-    texts.clear();
     if (column == 0) {
         kind = Kind::number;
         switch (mode) {
@@ -124,11 +117,11 @@ void ReportSortKeys::Prepare(const CVestaDoc& doc, int mode, int column) {
                 doc.m_checkTemperatures, [](const TCheckTemperature& r) { return DateTextKey(r.checkdate); });
             break;
         case kAppointmentReport:
-            numbers = KeysOf<TVisitDoctor, double>(doc.m_visitDoctors, [](const TVisitDoctor& r) { return r.date.days; });
+            numbers = KeysOf<TVisitDoctor, double>(doc.m_visitDoctors, [](const TVisitDoctor& r) { return MomentKey(r.date); });
             break;
         case kMedicationReport:
             numbers = KeysOf<TTakeMedicine, double>(doc.m_takeMedicines,
-                                                    [](const TTakeMedicine& r) { return r.date.days; });
+                                                    [](const TTakeMedicine& r) { return MomentKey(r.date); });
             break;
         default:
             kind = Kind::none;
@@ -144,11 +137,14 @@ void ReportSortKeys::Prepare(const CVestaDoc& doc, int mode, int column) {
             numbers = KeysOf<TCheckTemperature, double>(
                 doc.m_checkTemperatures, [](const TCheckTemperature& r) { return ValueNumber(r.value); });
             break;
-        case kAppointmentReport:
-            kind = Kind::text;
-            texts = KeysOf<TVisitDoctor, std::u16string>(doc.m_visitDoctors,
-                                                         [](const TVisitDoctor& r) { return FoldCase(r.doctor); });
+        case kAppointmentReport: {
+            // Names in the person's alphabetical order, case ignored: each row's rank in it.
+            kind = Kind::number;
+            const std::vector<int> ranks = handheld::RanksForUser(KeysOf<TVisitDoctor, std::u16string>(
+                doc.m_visitDoctors, [](const TVisitDoctor& r) { return r.doctor; }));
+            numbers.assign(ranks.begin(), ranks.end());
             break;
+        }
         default:
             break;
         }
@@ -166,11 +162,6 @@ int ReportSortKeys::Compare(std::uintptr_t p1, std::uintptr_t p2, bool ascending
         if (p1 >= numbers.size() || p2 >= numbers.size())
             return 0;
         order = numbers[p1] < numbers[p2] ? -1 : numbers[p2] < numbers[p1] ? 1 : 0;
-        break;
-    case Kind::text:
-        if (p1 >= texts.size() || p2 >= texts.size())
-            return 0;
-        order = texts[p1] < texts[p2] ? -1 : texts[p2] < texts[p1] ? 1 : 0;
         break;
     }
     return ascending ? order : -order;

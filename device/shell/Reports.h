@@ -55,11 +55,12 @@ public:
     std::vector<std::uintptr_t> SortedPositions(bool ascending) const;
 
 private:
-    enum class Kind { none, alwaysAfter, number, text };
+    enum class Kind { none, alwaysAfter, number };
     Kind kind = Kind::none;
     std::size_t rowCount = 0;
+    // Column 0: each row's moment in days; report 2's column 1: the value; report 3's
+    // column 1: the rank of the doctor's name in the person's alphabetical order.
     std::vector<double> numbers;
-    std::vector<std::u16string> texts;
 };
 
 // Removes the row at `position` of the report's table and writes the table at once. When

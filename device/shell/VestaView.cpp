@@ -144,6 +144,15 @@ void CVestaView::BuildReport(int mode) {
         reportList.SetItemText(item, 1, cells.value);
         reportList.SetItemData(item, position);
     }
+    // The report's widths are the least a column gets; a column widens to its longest text
+    // (or heading), so that every moment and name can be read whole. The list scrolls
+    // sideways when the columns are wider than the screen.
+    const int leastWidths[] = {kDateColumnWidth, kValueColumnWidth};
+    for (int column = 0; column < 2; ++column) {
+        reportList.SetColumnWidth(column, LVSCW_AUTOSIZE_USEHEADER);
+        if (reportList.GetColumnWidth(column) < leastWidths[column])
+            reportList.SetColumnWidth(column, leastWidths[column]);
+    }
 }
 
 void CVestaView::SortReport() {

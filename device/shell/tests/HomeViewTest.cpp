@@ -3,6 +3,7 @@
 // sorting, Edit, Delete and Close.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,8 +60,39 @@ std::vector<std::u16string> Texts(std::initializer_list<const char16_t*> texts) 
 }
 
 // The list's column headings, as a person taps them: the list starts at the top of the
-// client area (below the 26-pixel navigation bar); column 0 is 100 pixels wide.
-void TapHeading(int column) { ASSERT_EQ(ui::Tap(column == 0 ? 50 : 150, 34), ""); }
+// client area (below the 26-pixel navigation bar); a tap lands on the shown part of the
+// heading (columns are as wide as their texts, and the list scrolls sideways).
+void TapHeading(int column) {
+    const ui::ControlState list = ReportList();
+    ASSERT_GT(list.columnWidths.size(), std::size_t(column));
+    int left = list.rect.left;
+    for (int c = 0; c < column; ++c)
+        left += list.columnWidths[std::size_t(c)];
+    const int right = std::min(left + list.columnWidths[std::size_t(column)], int(list.rect.right) - 2);
+    ASSERT_LT(left, right) << "heading " << column << " is out of sight";
+    ASSERT_EQ(ui::Tap((left + right) / 2, 34), "");
+}
+
+// Sets LC_ALL while alive and puts it back afterwards.
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const char* name) {
+        if (const char* previous = std::getenv("LC_ALL"))
+            saved = previous;
+        had = std::getenv("LC_ALL") != nullptr;
+        setenv("LC_ALL", name, 1);
+    }
+    ~ScopedLocale() {
+        if (had)
+            setenv("LC_ALL", saved.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+    }
+
+private:
+    std::string saved;
+    bool had = false;
+};
 
 bool HomeScreenShown() {
     return !ReportList().visible && ui::DescribeControl(ui::FindControl(IDC_NEWAPPOINTMENT)).visible;
@@ -650,4 +682,85 @@ TEST_F(HomeViewTest, DeleteWorksOnEveryReportsTable) {
         EXPECT_EQ(ReportList().rows.size(), 1u);
         EXPECT_TRUE(fs::exists(root / "Program Files" / "Heronway" / c.file)) << "written at once";
     }
+}
+
+// Before 1899-12-30 the OLE value counts the time of day away from the epoch, so within one
+// such day 18:00 has the smaller raw value; every report orders moments by time all the same.
+TEST_F(HomeViewTest, MomentsBefore1900SortByTheirPlaceInTimeInEveryReport) {
+    const DateTime morning = DateTime::FromParts(1899, 12, 29, 6, 0, 0);
+    const DateTime evening = DateTime::FromParts(1899, 12, 29, 18, 0, 0);
+    const DateTime nextMorning = DateTime::FromParts(1899, 12, 30, 6, 0, 0);
+    ASSERT_LT(evening.days, morning.days);
+    AddDoctor(u"Dr Adams");
+    for (const DateTime& moment : {nextMorning, evening, morning}) {
+        StoreVisit(u"Dr Adams", moment);
+        AddBloodPressure(moment, u"120", u"80", u"60");
+        AddTemperature(moment, u"36.6", u"oral");
+        AddIntake(moment, u"Aspirin", u"1");
+    }
+    const std::vector<std::u16string> inTimeOrder = {morning.Format(), evening.Format(), nextMorning.Format()};
+    const std::vector<std::u16string> newestFirst(inTimeOrder.rbegin(), inTimeOrder.rend());
+    auto dateColumn = [] {
+        std::vector<std::u16string> dates;
+        for (const auto& row : ReportList().rows)
+            dates.push_back(row.at(0));
+        return dates;
+    };
+    for (UINT command : {ID_REPORTS_VIEWBLOODPRESSURE, ID_REPORTS_VIEWTEMPERATURE, ID_REPORTS_VIEWAPPOINTMENTS,
+                         ID_REPORTS_MEDICATIONSCHEDULE}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(ui::SendCommand(command), "");
+        EXPECT_EQ(dateColumn(), inTimeOrder) << "built oldest first";
+        TapHeading(0);
+        EXPECT_EQ(dateColumn(), newestFirst) << "a heading tap sorts newest first";
+        EXPECT_EQ(ui::SendCommand(command), "");
+        EXPECT_EQ(dateColumn(), newestFirst) << "built newest first";
+        TapHeading(0);
+        EXPECT_EQ(dateColumn(), inTimeOrder) << "and back";
+    }
+}
+
+TEST_F(HomeViewTest, DoctorsSortByNameAsThePersonsLocaleSortsThem) {
+    struct NameCase {
+        const char* locale;
+        std::vector<std::u16string> byName;
+    };
+    const NameCase cases[] = {
+        {"de_DE.UTF-8", {u"Dr \u00D6berg", u"dr olsen", u"Dr Zimmer"}},
+        {"sv_SE.UTF-8", {u"dr olsen", u"Dr Zimmer", u"Dr \u00D6berg"}},
+    };
+    StoreVisit(u"Dr Zimmer", At(1, 9));
+    StoreVisit(u"Dr \u00D6berg", At(2, 9));
+    StoreVisit(u"dr olsen", At(3, 9));
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.locale);
+        ScopedLocale locale(c.locale);
+        EXPECT_EQ(ui::SendCommand(ID_REPORTS_VIEWAPPOINTMENTS), "");
+        if (view->GetSortState().sortColumn != 1)
+            TapHeading(1);
+        ASSERT_EQ(view->GetSortState().sortColumn, 1);
+        if (!view->GetSortState().sortAscending)
+            TapHeading(1);
+        EXPECT_EQ(ValueColumn(), c.byName);
+        TapHeading(1);
+        EXPECT_EQ(ValueColumn(), std::vector<std::u16string>(c.byName.rbegin(), c.byName.rend()));
+    }
+}
+
+TEST_F(HomeViewTest, ColumnsWidenToTheirLongestTextAndKeepTheReportsWidthsAsTheLeast) {
+    ScopedLocale locale("en_US.UTF-8");
+    StoreVisit(u"Dr Paul Adams", DateTime::FromParts(2026, 2, 20, 14, 0, 0));
+    EXPECT_EQ(ui::SendCommand(ID_REPORTS_VIEWAPPOINTMENTS), "");
+    ui::ControlState list = ReportList();
+    ASSERT_EQ(list.columnWidths.size(), 2u);
+    EXPECT_EQ(list.rows.at(0).at(0), u"2/20/2026 2:00:00 PM");
+    EXPECT_GT(list.columnWidths[0], 100) << "100 pixels cut the afternoon's time";
+    EXPECT_EQ(list.columnWidths[1], 150) << "a short name keeps the report's width";
+
+    StoreVisit(u"Dr Emma Brown-Whitfield of the Harbour Street Cardiology Practice", At(2, 9));
+    EXPECT_EQ(ui::SendCommand(ID_REPORTS_VIEWAPPOINTMENTS), "");
+    list = ReportList();
+    EXPECT_GT(list.columnWidths.at(1), 150) << "a long name widens its column";
+    TapHeading(1);
+    EXPECT_EQ(view->GetSortState().sortColumn, 1) << "the wide column's heading can still be tapped";
 }

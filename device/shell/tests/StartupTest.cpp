@@ -2,12 +2,14 @@
 // the menus, screenshots, dumps, and a script line that cannot be carried out.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -20,7 +22,8 @@ protected:
     };
 
     // Runs the program on an empty device with the script's lines.
-    Run RunScript(const QString& lines, const QString& scale = QString(), const QStringList& arguments = {}) {
+    Run RunScript(const QString& lines, const QString& scale = QString(), const QStringList& arguments = {},
+                  const QProcessEnvironment& overrides = {}) {
         QFile script(dir.filePath(QStringLiteral("script.txt")));
         EXPECT_TRUE(script.open(QIODevice::WriteOnly));
         script.write(lines.toUtf8());
@@ -35,6 +38,8 @@ protected:
             env.insert(QStringLiteral("HANDHELD_SCALE"), scale);
         else
             env.remove(QStringLiteral("HANDHELD_SCALE"));
+        for (const QString& key : overrides.keys())
+            env.insert(key, overrides.value(key));
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(VESTA_EXE), arguments);
         EXPECT_TRUE(program.waitForFinished(60000));
@@ -104,6 +109,90 @@ TEST_F(StartupTest, ScaleFollowsTheEnvironment) {
     Run run = RunScript(QStringLiteral("shot %1\nquit\n").arg(Path("small.png")), QStringLiteral("1"));
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(QImage(Path("small.png")).size(), QSize(240, 320));
+}
+
+TEST_F(StartupTest, ABadScaleIsRefusedWithOneClearLineAndTheDefaultIsUsed) {
+    for (const char* scale : {"abc", "0", "-2", "1e9"}) {
+        SCOPED_TRACE(scale);
+        Run run = RunScript(QStringLiteral("shot %1\nquit\n").arg(Path("default.png")), QString::fromLatin1(scale));
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_EQ(QImage(Path("default.png")).size(), QSize(480, 640)) << "the default scale, 2";
+        const QStringList lines = run.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList aboutScale = lines.filter(QStringLiteral("HANDHELD_SCALE"));
+        ASSERT_EQ(aboutScale.size(), 1) << run.errors.toStdString();
+        EXPECT_TRUE(aboutScale.front().contains(QString::fromLatin1(scale)));
+        EXPECT_TRUE(lines.filter(QStringLiteral("QPainter")).isEmpty()) << "no flood of drawing warnings";
+    }
+}
+
+// On a real X server (Xvfb) of 1280x900, scale 3 (960 rows) does not fit: 2 is used.
+TEST_F(StartupTest, AScaleThatDoesNotFitTheScreenIsLowered) {
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "no Xvfb";
+    struct Case {
+        int width, height;
+        const char* scale;
+        QSize shot;
+    };
+    const Case cases[] = {
+        {1280, 900, "3", {480, 640}},
+        {1280, 1100, "3", {720, 960}},
+        {800, 600, "2", {240, 320}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        QProcess server;
+        server.setProcessChannelMode(QProcess::SeparateChannels);
+        // -displayfd: the server picks a free display and writes its number when it is ready.
+        server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                              QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(c.width).arg(c.height),
+                                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        ASSERT_TRUE(server.waitForStarted(10000));
+        QByteArray display;
+        while (!display.contains('\n') && server.waitForReadyRead(30000))
+            display += server.readAllStandardOutput();
+        ASSERT_TRUE(display.contains('\n')) << "Xvfb did not start";
+        QProcessEnvironment overrides;
+        overrides.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        overrides.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
+        Run run = RunScript(QStringLiteral("shot %1\nquit\n").arg(Path("fitted.png")), QString::fromLatin1(c.scale), {},
+                            overrides);
+        server.terminate();
+        server.waitForFinished(10000);
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_EQ(QImage(Path("fitted.png")).size(), c.shot);
+    }
+}
+
+// The report list covers the whole width of the screen: its right-hand pixel column shows the
+// list's own edge, never the disabled picture button that lies under the list.
+TEST_F(StartupTest, TheReportListCoversTheRightEdgeAtEveryScale) {
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("device/Program Files/Heronway"))));
+    for (int scale : {1, 2, 3}) {
+        SCOPED_TRACE(scale);
+        const QString shot = Path("report.png");
+        Run run = RunScript(QStringLiteral("menu Database/Doctors ...\nclick 1019\ntext 1014 Dr Adams\nok\nok\n"
+                                           "click 1037\nclick 1\nmenu Reports/View Appointments\n"
+                                           "shot %1\ndump %2\nquit\n")
+                                .arg(shot, Path("report.json")),
+                            QString::number(scale));
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        QJsonArray rect;
+        for (const QJsonValue& control : Dump("report.json")[QStringLiteral("controls")].toArray())
+            if (control[QStringLiteral("id")].toInt() == 1011)
+                rect = control[QStringLiteral("rect")].toArray();
+        ASSERT_EQ(rect.size(), 4);
+        EXPECT_EQ(rect[0].toInt(), 0);
+        EXPECT_EQ(rect[2].toInt(), 240) << "the list is as wide as the screen";
+        const QImage image(shot);
+        ASSERT_EQ(image.width(), 240 * scale);
+        // The rows' part of the list, below its headings and above its scroll bar; the
+        // Check Temperature button lies under it here.
+        const int top = (rect[1].toInt() + 30) * scale, bottom = (rect[1].toInt() + rect[3].toInt() - 20) * scale;
+        const QRgb edge = image.pixel(image.width() - 1, top);
+        for (int y = top; y < bottom; ++y)
+            ASSERT_EQ(image.pixel(image.width() - 1, y), edge) << "row " << y << " of the right-hand column";
+    }
 }
 
 TEST_F(StartupTest, ALineThatCannotBeCarriedOutEndsTheProgramWithStatusThree) {
