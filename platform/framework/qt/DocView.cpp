@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <memory>
+#include <unistd.h>
 #include <QPalette>
 #include <cstdio>
 
@@ -335,15 +336,17 @@ int AfxWinMain(int argc, char** argv) {
         scale = setting.scale;
         qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
     }
-    auto application = std::make_unique<QApplication>(argc, argv);
+    QApplication application(argc, argv);
     if (!scaleOwnedByQt) {
         // The scale is fixed when the application starts, and the screen is known only then:
-        // start again at a scale that fits, before any window exists.
+        // the program starts over at a scale that fits, before any window or file is opened.
+        // (A second application object in the same process is not safe with every platform
+        // plugin, so the program image itself is started again.)
         const double fitting = ScaleThatFits(scale);
         if (fitting != scale) {
-            application.reset();
             qputenv("QT_SCALE_FACTOR", QByteArray::number(fitting));
-            application = std::make_unique<QApplication>(argc, argv);
+            ::execv("/proc/self/exe", argv);
+            std::fprintf(stderr, "Heronway: cannot start again at scale %g; keeping %g\n", fitting, scale);
         }
     }
     CWinApp* app = AfxGetApp();
