@@ -18,7 +18,7 @@ CommandBar::CommandBar(QWidget* parent, std::function<bool(UINT)> available, std
     setAccessibleName(QStringLiteral("Command bar"));
     // Flat titles on the bar's own colour, as the device draws them; the open one highlighted.
     setStyleSheet(QStringLiteral("QMenuBar { background: #D6D3CE; border: none; }"
-                                 "QMenuBar::item { background: transparent; padding: 3px 8px; }"
+                                 "QMenuBar::item { background: transparent; padding: 3px 5px; }"
                                  "QMenuBar::item:selected, QMenuBar::item:pressed { background: #103C8C; color: white; }"));
     QApplication::instance()->installEventFilter(this);
 }
