@@ -114,18 +114,25 @@ int ReportListWidget::FittingColumnWidth(int column, bool withHeading) const {
             widestEstimate = std::max(widestEstimate, estimates[std::size_t(i)]);
         }
         // Kerning and shaping move a text's width by a little against the sum of its
-        // characters; a generous allowance keeps every text that could be the widest.
-        const int allowance = std::max(8, widestEstimate / 8);
-        int widest = 0, widestRow = 0;
-        for (int i = 0; i < rows; ++i) {
-            if (estimates[std::size_t(i)] + allowance < widestEstimate)
-                continue;
-            const int advance = metrics.horizontalAdvance(topLevelItem(i)->text(column));
+        // characters: the texts estimated widest are measured whole, and the estimate keeps
+        // a small allowance for any other text that shaping might widen.
+        constexpr std::size_t kMeasured = 64;
+        std::vector<int> order(static_cast<std::size_t>(rows));
+        for (int i = 0; i < rows; ++i)
+            order[std::size_t(i)] = i;
+        const std::size_t measured = std::min(order.size(), kMeasured);
+        std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(measured), order.end(),
+                          [&](int a, int b) { return estimates[std::size_t(a)] > estimates[std::size_t(b)]; });
+        int widest = 0, widestRow = order.front();
+        for (std::size_t k = 0; k < measured; ++k) {
+            const int advance = metrics.horizontalAdvance(topLevelItem(order[k])->text(column));
             if (advance > widest) {
                 widest = advance;
-                widestRow = i;
+                widestRow = order[k];
             }
         }
+        if (rows > int(kMeasured))
+            widest = std::max(widest, widestEstimate + std::max(2, widestEstimate / 50));
         // The cell's own margins, as the list's delegate draws them around that text.
         const QModelIndex index = indexFromItem(topLevelItem(widestRow), column);
         width = std::max(widest, sizeHintForIndex(index).width());
