@@ -30,7 +30,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <spawn.h>
 #include <string>
@@ -39,6 +38,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/DiaryFixture.h"
 #include "device/entry/ReminderService.h"
 #include "device/resources/ResourceIds.h"
 #include "device/shell/MainFrm.h"
@@ -58,6 +58,8 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 
+using namespace bench;
+
 namespace {
 
 const int kScales[] = {1, 2, 4, 8};
@@ -68,66 +70,6 @@ fs::path g_vesta;           // the program, for the start-up figures
 fs::path DeviceRoot(int scale) { return g_base / ("diary-x" + std::to_string(scale)); }
 fs::path EmptyDeviceRoot() { return g_base / "empty"; }
 fs::path ProgramFolder(const fs::path& root) { return root / "Program Files" / "Heronway"; }
-
-void UseDevice(const fs::path& root) {
-    setenv("HANDHELD_ROOT", root.c_str(), 1);
-    handheld::SetModuleFileNameForTesting(u"\\Program Files\\Heronway\\Vesta.exe");
-}
-
-std::u16string Number(int n) {
-    std::u16string s;
-    for (char c : std::to_string(n))
-        s += static_cast<char16_t>(c);
-    return s;
-}
-
-// The rows of the diary at a scale, the same whether they go to files or into a document.
-void FillDiary(CVestaDoc& doc, int scale) {
-    const double start = 38000.0;  // 2004
-    const int readings = 22000 * scale, intakes = 20000 * scale, visits = 5000 * scale;
-    for (int i = 0; i < readings; ++i) {
-        // Rows in no particular order of time, as years of edits leave them.
-        const int when = (i * 7919) % readings;
-        TBloodPressure r;
-        r.date = DateTime(start + when / 3.0).Format();
-        r.systolic = Number(70 + i % 30);
-        r.asystolic = Number(110 + i % 40);
-        r.pulse = Number(60 + i % 25);
-        r.notes = i % 10 == 0 ? u"after the morning walk" : u"";
-        doc.m_bloodPressures.Append(r);
-    }
-    for (int i = 0; i < intakes; ++i) {
-        TTakeMedicine t;
-        t.date = DateTime(start + ((i * 7919) % intakes) * 0.365);
-        t.name = i % 2 ? u"Aspirin" : u"Metformin";
-        t.quantity = u"1.00";
-        t.remind = i % 3 == 0;
-        t.before = i % 3;
-        doc.m_takeMedicines.Append(t);
-    }
-    for (int i = 0; i < visits; ++i) {
-        TVisitDoctor v;
-        v.date = DateTime(start + i * 1.46);
-        v.doctor = u"Dr. Doctor " + Number(i % 200);
-        v.notes = u"bring the blood test results";
-        v.remind = i % 2;
-        v.before = i % 8;
-        doc.m_visitDoctors.Append(v);
-        TCheckTemperature c;
-        c.checkdate = DateTime(start + i * 1.46).Format();
-        c.value = u"36.60";
-        c.type = u"oral";
-        doc.m_checkTemperatures.Append(c);
-    }
-    for (int i = 0; i < 200 * scale; ++i) {
-        TDoctor d;
-        d.name = u"Dr. Doctor " + Number(i);
-        d.address = u"1 Main Street\r\nSpringfield";
-        d.phone = u"555-0100";
-        d.type = u"General practice";
-        doc.m_doctors.Append(d);
-    }
-}
 
 // A document that does not become the application's: the report figures keep theirs.
 class DetachedDocument {
@@ -149,7 +91,7 @@ void WriteDiary(int scale) {
     UseDevice(DeviceRoot(scale));
     fs::create_directories(ProgramFolder(DeviceRoot(scale)));
     DetachedDocument doc;
-    FillDiary(*doc, scale);
+    FillDiary(*doc, scale, RowOrder::Shuffled);
     doc->SaveBloodPressures();
     doc->SaveTakeMedicines();
     doc->SaveVisitDoctors();
@@ -344,7 +286,7 @@ CVestaDoc& ProgramDocument(int scale) {
         doc.m_doctors = {};
         doc.m_takeMedicines = {};
         doc.m_visitDoctors = {};
-        FillDiary(doc, scale);
+        FillDiary(doc, scale, RowOrder::Shuffled);
         program.scale = scale;
     }
     return doc;
@@ -489,21 +431,6 @@ BENCHMARK(BM_IntakeReportFloor_VirtualList)->Apply(Scaled);
 BENCHMARK(BM_StartUp)->Apply(Scaled)->UseManualTime();
 BENCHMARK(BM_StartUpFloor_EmptyDevice)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// Keeps each benchmark's time per iteration so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-            {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-                cpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
-            }
-    }
-    std::map<std::string, double> times, cpuTimes;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -525,7 +452,7 @@ int main(int argc, char** argv) {
             bytes += entry.file_size();
         std::printf("Diary x%d: %ju bytes in the table files\n", scale, bytes);
     }
-    RatioReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     // In-process work is compared by CPU time, which other load on the machine hardly moves;

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <unistd.h>
 
+#include "bench/DiaryFixture.h"
 #include "device/entry/ReminderService.h"
 #include "device/store/ReminderCheck.h"
 #include "device/store/VestaDoc.h"
@@ -18,14 +18,11 @@
 
 namespace fs = std::filesystem;
 
+using bench::UseDevice;
+
 namespace {
 
 fs::path g_withNotifications, g_withoutNotifications;
-
-void UseDevice(const fs::path& root) {
-    setenv("HANDHELD_ROOT", root.c_str(), 1);
-    handheld::SetModuleFileNameForTesting(u"\\Program Files\\Heronway\\Vesta.exe");
-}
 
 void WriteTables(const fs::path& root, int notifications) {
     UseDevice(root);
@@ -82,18 +79,6 @@ BENCHMARK(BM_LoadWith500Notifications)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadWithoutNotifications)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadWithoutReminderCheck)->Unit(benchmark::kMillisecond);
 
-class TimeKeeper : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            cpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        }
-    }
-    std::map<std::string, double> times, cpuTimes;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,7 +88,7 @@ int main(int argc, char** argv) {
     g_withoutNotifications = base / "without";
     WriteTables(g_withNotifications, 500);
     WriteTables(g_withoutNotifications, 0);
-    TimeKeeper reporter;
+    bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // CPU time is what the check costs; the wall clock also counts whatever else the machine
     // was doing, so both are shown.

@@ -11,12 +11,12 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <map>
 #include <sqlite3.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "bench/DiaryFixture.h"
 #include "device/store/TableFile.h"
 #include "device/store/VestaDoc.h"
 #include "platform/core/DeviceFiles.h"
@@ -31,58 +31,11 @@ const char* kTableFiles[] = {"BloodPressures.dat", "CheckTemperatures.dat", "Doc
 
 fs::path ProgramFolder() { return handheld::ToHostPath(u"\\Program Files\\Heronway"); }
 
-std::u16string Number(int n) {
-    std::u16string s;
-    for (char c : std::to_string(n))
-        s += static_cast<char16_t>(c);
-    return s;
-}
-
 // Twenty years of a diary: ~22k readings, 20k intakes, 5k visits, 5k temperature checks and
 // 200 doctors, written once through the store into a scratch device.
 void WriteDiary() {
     CVestaDoc doc;
-    const double start = 38000.0;  // 2004
-    for (int i = 0; i < 22000; ++i) {
-        TBloodPressure r;
-        r.date = DateTime(start + i / 3.0).Format();
-        r.systolic = Number(70 + i % 30);
-        r.asystolic = Number(110 + i % 40);
-        r.pulse = Number(60 + i % 25);
-        r.notes = i % 10 == 0 ? u"after the morning walk" : u"";
-        doc.m_bloodPressures.Append(r);
-    }
-    for (int i = 0; i < 20000; ++i) {
-        TTakeMedicine t;
-        t.date = DateTime(start + i * 0.365);
-        t.name = i % 2 ? u"Aspirin" : u"Metformin";
-        t.quantity = u"1.00";
-        t.remind = i % 3 == 0;
-        t.before = i % 3;
-        doc.m_takeMedicines.Append(t);
-    }
-    for (int i = 0; i < 5000; ++i) {
-        TVisitDoctor v;
-        v.date = DateTime(start + i * 1.46);
-        v.doctor = u"Dr. Doctor " + Number(i % 200);
-        v.notes = u"bring the blood test results";
-        v.remind = i % 2;
-        v.before = i % 8;
-        doc.m_visitDoctors.Append(v);
-        TCheckTemperature c;
-        c.checkdate = DateTime(start + i * 1.46).Format();
-        c.value = u"36.60";
-        c.type = u"oral";
-        doc.m_checkTemperatures.Append(c);
-    }
-    for (int i = 0; i < 200; ++i) {
-        TDoctor d;
-        d.name = u"Dr. Doctor " + Number(i);
-        d.address = u"1 Main Street\r\nSpringfield";
-        d.phone = u"555-0100";
-        d.type = u"General practice";
-        doc.m_doctors.Append(d);
-    }
+    bench::FillDiary(doc, 1, bench::RowOrder::ByTime);
     doc.SaveBloodPressures();
     doc.SaveTakeMedicines();
     doc.SaveVisitDoctors();
@@ -128,7 +81,7 @@ void BM_SaveOneReading(benchmark::State& state) {
     doc.OnNewDocument();
     int i = 0;
     for (auto _ : state) {
-        doc.m_bloodPressures.GetAt(0).notes = Number(i++);
+        doc.m_bloodPressures.GetAt(0).notes = bench::Number(i++);
         if (!doc.SaveBloodPressures())
             state.SkipWithError("save failed");
     }
@@ -195,18 +148,6 @@ BENCHMARK(BM_SaveOneReading)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveOneReadingFloor_WriteSyncRename)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveOneReadingSqlite_SingleRowCommit)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,7 +159,7 @@ int main(int argc, char** argv) {
             diaryBytes += fs::file_size(ProgramFolder() / name);
     std::printf("Diary: %ju bytes in the table files, %ju in BloodPressures.dat\n", diaryBytes,
                 fs::file_size(ProgramFolder() / "BloodPressures.dat"));
-    RatioReporter reporter;
+    bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* a, const char* b) {
         if (reporter.times.count(a) && reporter.times.count(b) && reporter.times[b] > 0)
