@@ -6,40 +6,19 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/core/Text.h"
+#include "platform/ole/tests/LocaleVariables.h"
 
 namespace handheld {
 namespace {
 
-// Sets LC_ALL for one test and puts the locale variables back afterwards.
-class CollationTest : public testing::Test {
+// Clears LC_ALL, LC_COLLATE and LANG for each test and puts them back afterwards.
+class CollationTest : public LocaleVariablesTest {
 protected:
-    void SetUp() override {
-        for (Saved& s : saved_) {
-            const char* v = std::getenv(s.name);
-            s.value = v ? std::optional<std::string>(v) : std::nullopt;
-            unsetenv(s.name);
-        }
-    }
-    void TearDown() override {
-        for (const Saved& s : saved_) {
-            if (s.value)
-                setenv(s.name, s.value->c_str(), 1);
-            else
-                unsetenv(s.name);
-        }
-    }
-
-private:
-    struct Saved {
-        const char* name;
-        std::optional<std::string> value;
-    };
-    Saved saved_[3] = {{"LC_ALL", {}}, {"LC_COLLATE", {}}, {"LANG", {}}};
+    CollationTest() : LocaleVariablesTest("LC_COLLATE") {}
 };
 
 std::vector<std::string> SortedForUser(std::vector<std::u16string> texts) {

@@ -4,42 +4,20 @@
 #include "platform/core/Text.h"
 #include "platform/ole/DateText.h"
 #include "platform/ole/DateTime.h"
+#include "platform/ole/tests/LocaleVariables.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
 #include <string>
 
 namespace handheld {
 namespace {
 
-// Clears the three locale variables for a test and puts them back afterwards.
-class LocaleTest : public testing::Test {
+// Clears LC_ALL, LC_TIME and LANG for each test and puts them back afterwards.
+class LocaleTest : public LocaleVariablesTest {
 protected:
-    void SetUp() override {
-        for (Saved& s : saved_) {
-            const char* v = std::getenv(s.name);
-            s.value = v ? std::optional<std::string>(v) : std::nullopt;
-            unsetenv(s.name);
-        }
-    }
-    void TearDown() override {
-        for (const Saved& s : saved_) {
-            if (s.value)
-                setenv(s.name, s.value->c_str(), 1);
-            else
-                unsetenv(s.name);
-        }
-    }
-    static void UseLocale(const char* name) { setenv("LC_ALL", name, 1); }
-
-private:
-    struct Saved {
-        const char* name;
-        std::optional<std::string> value;
-    };
-    Saved saved_[3] = {{"LC_ALL", {}}, {"LC_TIME", {}}, {"LANG", {}}};
+    LocaleTest() : LocaleVariablesTest("LC_TIME") {}
 };
 
 std::string Utf8(const std::u16string& text) { return Utf16ToUtf8(text); }
