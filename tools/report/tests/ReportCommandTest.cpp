@@ -21,11 +21,6 @@ namespace {
 
 const std::string kEnvironment = "LC_ALL= LC_TIME= LANG=en_US.UTF-8 TZ=Europe/Berlin HANDHELD_NOW=2026-02-28T18:00:00";
 
-std::string Bytes(const fs::path& file) {
-    std::ifstream f(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
 // The page objects of a PDF: "/Type /Page" but not "/Type /Pages".
 int PdfPages(const std::string& pdf) {
     const std::regex page(R"(/Type\s*/Page[^s])");
@@ -44,19 +39,17 @@ int PixelsNear(const QImage& image, QColor colour, const QRect& area) {
     return n;
 }
 
-class ReportCommandTest : public ::testing::Test {
+class ReportCommandTest : public ToolFolderTest {
 protected:
+    ReportCommandTest() : ToolFolderTest("vesta-report") {}
+
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("vesta-report-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        ToolFolderTest::SetUp();
         setenv("LC_ALL", "", 1);
         setenv("LC_TIME", "", 1);
         setenv("LANG", "en_US.UTF-8", 1);
         WriteSampleDiary(dir_ / "device");
     }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
 };
 
 }  // namespace
@@ -67,7 +60,7 @@ TEST_F(ReportCommandTest, ASampleDiaryMakesAReportWithPicturesOfItsPages) {
                                      (dir_ / "device").string(),
                                  "", kEnvironment);
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string bytes = Bytes(pdf);
+    const std::string bytes = FileBytes(pdf);
     ASSERT_EQ(bytes.rfind("%PDF-", 0), 0u);
     EXPECT_EQ(PdfPages(bytes), 3);
     EXPECT_NE(r.err.find("(3 pages)"), std::string::npos) << r.err;
@@ -107,7 +100,7 @@ TEST_F(ReportCommandTest, TheDeviceFolderMayBeTheRootTheProgramFolderOrTheDefaul
         const ToolResult r = RunTool("report " + period + pdf.string() + " '" + folder + "'", "",
                                      kEnvironment + " HANDHELD_ROOT=" + root.string());
         EXPECT_EQ(r.status, 0) << folder << ": " << r.err;
-        EXPECT_EQ(PdfPages(Bytes(pdf)), 3) << folder;
+        EXPECT_EQ(PdfPages(FileBytes(pdf)), 3) << folder;
     }
 }
 
@@ -117,7 +110,7 @@ TEST_F(ReportCommandTest, AnEmptyPeriodStillMakesOnePage) {
                                      (dir_ / "device").string(),
                                  "", kEnvironment);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(PdfPages(Bytes(pdf)), 1);
+    EXPECT_EQ(PdfPages(FileBytes(pdf)), 1);
 }
 
 TEST_F(ReportCommandTest, MistakesAreNamedAndWriteNothing) {

@@ -53,15 +53,9 @@ std::vector<std::string> Values(const std::string& ics, const std::string& name)
     return values;
 }
 
-class CalendarTest : public ::testing::Test {
+class CalendarTest : public ToolFolderTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("vesta-calendar-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string File(const std::string& name) const { return (dir_ / name).string(); }
+    CalendarTest() : ToolFolderTest("vesta-calendar") {}
     void Load(int kind, const std::string& name, const json& rows) {
         const ToolResult r = RunTool("load --kind " + std::to_string(kind) + " " + File(name), rows.dump());
         ASSERT_EQ(r.status, 0) << r.err;
@@ -71,7 +65,6 @@ protected:
         EXPECT_EQ(r.status, 0) << r.err;
         return r.out;
     }
-    fs::path dir_;
 };
 
 }  // namespace

@@ -26,11 +26,6 @@ namespace {
 
 const std::string kEnvironment = "LC_ALL= LC_TIME= LANG=en_US.UTF-8 TZ=Europe/Berlin";
 
-std::string Bytes(const fs::path& file) {
-    std::ifstream f(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
 class DialogAgreementTest : public DialogTest {
 protected:
     DialogAgreementTest() : DialogTest("tables-agreement") {}
@@ -68,7 +63,7 @@ protected:
         const ToolResult r = RunTool(std::string("import --kind ") + kind + " " + (imported / file).string(), csv,
                                      kEnvironment);
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(Bytes(imported / file), Bytes(device.Table(file))) << kind;
+        EXPECT_EQ(FileBytes(imported / file), FileBytes(device.Table(file))) << kind;
     }
 
     std::unique_ptr<NotificationStore> store;

@@ -26,15 +26,9 @@ json Date(double days) { return {{"days", days}, {"status", 0}}; }
 constexpr double kMarch5At14 = 46086.0 + 14.0 / 24.0;   // 2026-03-05 14:00
 constexpr double kJuly1At0815 = 46204.0 + 8.25 / 24.0;  // 2026-07-01 08:15
 
-class ExportImportTest : public ::testing::Test {
+class ExportImportTest : public ToolFolderTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("vesta-export-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string File(const std::string& name) const { return (dir_ / name).string(); }
+    ExportImportTest() : ToolFolderTest("vesta-export") {}
 
     void Load(int kind, const std::string& name, const json& rows) {
         const ToolResult r = RunTool("load --kind " + std::to_string(kind) + " " + File(name), rows.dump());
@@ -45,11 +39,7 @@ protected:
         EXPECT_EQ(r.status, 0) << r.err;
         return json::parse(r.out);
     }
-    std::string Bytes(const std::string& name) {
-        std::ifstream f(File(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(f), {});
-    }
-    fs::path dir_;
+    std::string Bytes(const std::string& name) { return FileBytes(File(name)); }
 };
 
 }  // namespace

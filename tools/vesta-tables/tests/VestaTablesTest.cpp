@@ -14,36 +14,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ToolRunner.h"
+
 using nlohmann::json;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-// Runs vesta-tables with the arguments and the given standard input.
-Result RunTool(const std::string& arguments, const std::string& input = "") {
-    const fs::path dir = fs::temp_directory_path();
-    const std::string in = dir / ("vt-in-" + std::to_string(getpid()));
-    const std::string out = dir / ("vt-out-" + std::to_string(getpid()));
-    const std::string err = dir / ("vt-err-" + std::to_string(getpid()));
-    std::ofstream(in) << input;
-    const std::string command = std::string(VESTA_TABLES) + " " + arguments + " <" + in + " >" + out + " 2>" + err;
-    Result r;
-    const int raw = std::system(command.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    auto slurp = [](const std::string& p) {
-        std::ifstream f(p);
-        return std::string(std::istreambuf_iterator<char>(f), {});
-    };
-    r.out = slurp(out);
-    r.err = slurp(err);
-    fs::remove(in), fs::remove(out), fs::remove(err);
-    return r;
-}
 
 // Rows of every kind, in the dump format, with texts that exercise the encodings.
 json RowsOfKind(int kind) {
@@ -66,15 +42,9 @@ json RowsOfKind(int kind) {
     return {};
 }
 
-class VestaTablesTest : public ::testing::Test {
+class VestaTablesTest : public ToolFolderTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("vesta-tables-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string File(const char* name) const { return (dir_ / name).string(); }
-    fs::path dir_;
+    VestaTablesTest() : ToolFolderTest("vesta-tables") {}
 };
 
 }  // namespace
@@ -83,9 +53,9 @@ TEST_F(VestaTablesTest, LoadThenDumpRoundTripsEveryKind) {
     for (int kind = 1; kind <= 9; ++kind) {
         const std::string file = File("table.dat");
         const json rows = RowsOfKind(kind);
-        const Result load = RunTool("load --kind " + std::to_string(kind) + " " + file, rows.dump());
+        const ToolResult load = RunTool("load --kind " + std::to_string(kind) + " " + file, rows.dump());
         ASSERT_EQ(load.status, 0) << load.err;
-        const Result dump = RunTool("dump " + file);
+        const ToolResult dump = RunTool("dump " + file);
         ASSERT_EQ(dump.status, 0) << dump.err;
         json back = json::parse(dump.out);
         ASSERT_EQ(back.size(), rows.size()) << kind;
@@ -115,7 +85,7 @@ TEST_F(VestaTablesTest, CsvHasAHeaderAndIsoDates) {
     json rows = RowsOfKind(9);
     rows[0]["notes"] = "a, \"b\"";
     ASSERT_EQ(RunTool("load --kind 9 " + file, rows.dump()).status, 0);
-    const Result csv = RunTool("dump --format csv " + file);
+    const ToolResult csv = RunTool("dump --format csv " + file);
     ASSERT_EQ(csv.status, 0) << csv.err;
     EXPECT_EQ(csv.out,
               "id,date,doctor,notes,remind,before\r\n"
@@ -136,7 +106,7 @@ TEST_F(VestaTablesTest, BadInputIsRefusedWithoutWritingAFile) {
     };
     for (const auto& c : cases) {
         const std::string file = File("refused.dat");
-        const Result r = RunTool(c.arguments + " " + file, c.input);
+        const ToolResult r = RunTool(c.arguments + " " + file, c.input);
         EXPECT_EQ(r.status, 1) << c.what;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
         EXPECT_FALSE(fs::exists(file)) << c.what;
@@ -153,7 +123,7 @@ TEST_F(VestaTablesTest, UnreadableFilesGiveAClearMessage) {
         {File("kind.dat"), "kind 12"},
     };
     for (const auto& c : cases) {
-        const Result r = RunTool("dump " + c.file);
+        const ToolResult r = RunTool("dump " + c.file);
         EXPECT_EQ(r.status, 1) << c.file;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
@@ -163,7 +133,7 @@ TEST_F(VestaTablesTest, DamagedTablesAreDumpedAsFarAsTheyGoAndReported) {
     const std::string file = File("Measures.dat");
     ASSERT_EQ(RunTool("load --kind 1 " + file, RowsOfKind(1).dump()).status, 0);
     fs::resize_file(file, fs::file_size(file) - 10);
-    const Result r = RunTool("dump " + file);
+    const ToolResult r = RunTool("dump " + file);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(json::parse(r.out).size(), 2u);
     EXPECT_NE(r.err.find("counts 3 records but only 2"), std::string::npos) << r.err;
@@ -202,7 +172,7 @@ TEST_F(VestaTablesTest, VisitsBecomeAWellFormedCalendar) {
     rows.push_back({{"date", {{"days", 46082.0}, {"status", 0}}}, {"doctor", "Dr. Grey"}, {"notes", ""},
                     {"remind", 1}, {"before", 7}});
     ASSERT_EQ(RunTool("load --kind 9 " + file, rows.dump()).status, 0);
-    const Result ics = RunTool("ics " + file);
+    const ToolResult ics = RunTool("ics " + file);
     ASSERT_EQ(ics.status, 0) << ics.err;
 
     const std::vector<std::string> lines = ContentLines(ics.out);
@@ -246,13 +216,13 @@ TEST_F(VestaTablesTest, VisitsBecomeAWellFormedCalendar) {
 TEST_F(VestaTablesTest, CalendarsAreMadeOfVisitsOrIntakesOnly) {
     const std::string file = File("Measures.dat");
     ASSERT_EQ(RunTool("load --kind 1 " + file, RowsOfKind(1).dump()).status, 0);
-    const Result r = RunTool("ics " + file);
+    const ToolResult r = RunTool("ics " + file);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("visits"), std::string::npos) << r.err;
 
     const std::string intakes = File("TakeMedicines.dat");
     ASSERT_EQ(RunTool("load --kind 8 " + intakes, RowsOfKind(8).dump()).status, 0);
-    const Result ics = RunTool("ics " + intakes);
+    const ToolResult ics = RunTool("ics " + intakes);
     ASSERT_EQ(ics.status, 0);
     EXPECT_NE(ics.out.find("SUMMARY:Take Aspirin 1.50\r\n"), std::string::npos) << ics.out;
     EXPECT_NE(ics.out.find("TRIGGER:-PT30M\r\n"), std::string::npos);
