@@ -10,6 +10,7 @@
 #include "platform/appmgr/IniText.h"
 #include "platform/appmgr/SetupInfo.h"
 #include "platform/core/DeviceFiles.h"
+#include "platform/core/DeviceLock.h"
 #include "platform/desktop/Registry.h"
 
 namespace appmgr {
@@ -164,6 +165,14 @@ int Install(const std::filesystem::path& iniPath, std::ostream& out, std::ostrea
     if (!chosen->info.programBuild.empty())
         out << " (program built for " << chosen->info.programBuild << ")";
     out << "\n";
+    // The package may bring tables that are missing on the device; the lock keeps a running
+    // Vesta or vesta-tables from writing the same table between the look and the rename.
+    const handheld::DeviceLock tablesLock(handheld::kTablesLockName);
+    if (!tablesLock.Held()) {
+        err << kName << ": installation of " << chosen->info.appName
+            << " failed: another program is writing the device's tables; try again when it has finished\n";
+        return 1;
+    }
     DeviceInstaller installer(root, [&](const std::string& line) { out << kName << ": " << line << "\n"; });
     std::string error;
     if (!installer.Install(chosen->info, chosen->package, error)) {

@@ -7,10 +7,15 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/appmgr/AppManager.h"
+#include "platform/core/DeviceLock.h"
 #include "platform/desktop/Registry.h"
 
 namespace fs = std::filesystem;
@@ -105,6 +110,43 @@ TEST_F(AppManagerRun, FailuresAreReportedWithANonZeroStatus) {
         EXPECT_NE(err_.str().find(c.message), std::string::npos) << c.name << ": " << err_.str();
         EXPECT_FALSE(fs::exists(Device() / "Program Files" / "Heronway" / "Vesta.exe")) << c.name;
     }
+}
+
+// A package may bring tables the device lacks: while another program holds the device's
+// tables lock (a Vesta or vesta-tables saving), the manager waits its bounded time, then
+// fails and changes nothing rather than rename a table over the other writer's.
+TEST_F(AppManagerRun, WaitsForTheTablesLockAndFailsWithoutIt) {
+    fs::create_directories(Device());
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = open((Device() / handheld::kTablesLockName).c_str(), O_RDWR | O_CREAT, 0600);
+        if (fd < 0 || flock(fd, LOCK_EX) != 0)
+            _exit(1);
+        (void)!write(ready[1], "x", 1);
+        pause();
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    const auto standardWait = handheld::DeviceLock::DefaultWait();
+    handheld::DeviceLock::SetDefaultWaitForTesting(std::chrono::milliseconds(200));
+    const int status = Run({(Working() / "ZEP.INI").string()});
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+
+    EXPECT_NE(status, 0);
+    EXPECT_NE(err_.str().find("another program is writing the device's tables"), std::string::npos) << err_.str();
+    EXPECT_FALSE(fs::exists(Device() / "Program Files" / "Heronway" / "Vesta.exe"));
+
+    // Once the other writer is done, the same install goes through.
+    EXPECT_EQ(Run({(Working() / "ZEP.INI").string()}), 0) << err_.str();
+    EXPECT_TRUE(fs::exists(Device() / "Program Files" / "Heronway" / "Measures.dat"));
+    handheld::DeviceLock::SetDefaultWaitForTesting(standardWait);
 }
 
 // The device folders the manager makes hold health data: the owner's only, also under the
