@@ -26,6 +26,7 @@
 #include "platform/framework/base/MessageBox.h"
 #include "platform/framework/qt/Interaction.h"
 #include "platform/framework/qt/Testing.h"
+#include "device/entry/tests/PendingNotifications.h"
 #include "platform/notify/NotificationStore.h"
 #include "platform/notify/UserNotifications.h"
 
@@ -108,14 +109,7 @@ protected:
         return result;
     }
 
-    std::vector<StoredNotification> Pending() {
-        std::vector<StoredNotification> all, pending;
-        store->All(all);
-        for (auto& n : all)
-            if (n.status != CNS_SIGNALLED)
-                pending.push_back(std::move(n));
-        return pending;
-    }
+    std::vector<StoredNotification> Pending() { return PendingNotifications(*store); }
 
     void AddMedicines(std::initializer_list<std::pair<const char16_t*, const char16_t*>> nameAndMeasure) {
         for (const auto& [name, measure] : nameAndMeasure) {

@@ -17,6 +17,7 @@
 #include "device/store/VestaDoc.h"
 #include "device/testing/ScratchDevice.h"
 #include "platform/core/FaultInjection.h"
+#include "device/entry/tests/PendingNotifications.h"
 #include "platform/notify/NotificationStore.h"
 #include "platform/notify/UserNotifications.h"
 
@@ -110,14 +111,7 @@ protected:
         ASSERT_TRUE(PutRow(doc, doc.m_visitDoctors, kNewRow, visit, &reminder).Saved());
     }
 
-    std::vector<StoredNotification> Pending() {
-        std::vector<StoredNotification> all, pending;
-        store->All(all);
-        for (auto& n : all)
-            if (n.status != CNS_SIGNALLED)
-                pending.push_back(std::move(n));
-        return pending;
-    }
+    std::vector<StoredNotification> Pending() { return PendingNotifications(*store); }
 
     std::vector<std::u16string> PendingTexts() {
         std::vector<std::u16string> texts;

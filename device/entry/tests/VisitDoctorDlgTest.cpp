@@ -25,6 +25,7 @@
 #include "platform/framework/base/MessageBox.h"
 #include "platform/framework/qt/Interaction.h"
 #include "platform/framework/qt/Testing.h"
+#include "device/entry/tests/PendingNotifications.h"
 #include "platform/notify/NotificationStore.h"
 #include "platform/notify/UserNotifications.h"
 
@@ -124,14 +125,7 @@ protected:
         }, editIndex);
     }
 
-    std::vector<StoredNotification> Pending() {
-        std::vector<StoredNotification> all, pending;
-        store->All(all);
-        for (auto& n : all)
-            if (n.status != CNS_SIGNALLED)
-                pending.push_back(std::move(n));
-        return pending;
-    }
+    std::vector<StoredNotification> Pending() { return PendingNotifications(*store); }
 
     static TVisitDoctor Visit(const char16_t* doctor, DateTime moment) {
         TVisitDoctor visit;
