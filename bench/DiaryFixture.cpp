@@ -1,6 +1,8 @@
 #include "bench/DiaryFixture.h"
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "device/store/VestaDoc.h"
 #include "platform/core/DeviceFiles.h"
@@ -72,6 +74,19 @@ void TimesReporter::ReportRuns(const std::vector<Run>& runs) {
             times[run.benchmark_name()] = run.GetAdjustedRealTime();
             cpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
         }
+}
+
+bool WriteSyncReplace(const std::vector<char>& bytes, const std::filesystem::path& temporary,
+                      const std::filesystem::path& target) {
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const bool whole = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ::fsync(fd);
+    ::close(fd);
+    ::rename(temporary.c_str(), target.c_str());
+    const int folder = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+    ::fsync(folder);
+    ::close(folder);
+    return whole;
 }
 
 }  // namespace bench

@@ -26,6 +26,11 @@ enum class RowOrder { ByTime, Shuffled };
 // years of edits leave them.
 void FillDiary(CVestaDoc& doc, int scale, RowOrder order);
 
+// The floor a table save is measured against: the bytes written to `temporary` in one call,
+// synced, renamed over `target` and the folder synced. False when the write fell short.
+bool WriteSyncReplace(const std::vector<char>& bytes, const std::filesystem::path& temporary,
+                      const std::filesystem::path& target);
+
 // Keeps the wall and CPU time per iteration of every benchmark that ran without error.
 class TimesReporter : public benchmark::ConsoleReporter {
 public:

@@ -241,15 +241,8 @@ void BM_SaveFloor_WriteSyncRename(benchmark::State& state) {
     const fs::path temporary = root / "floor.tmp";
     const fs::path target = ProgramFolder(root) / "floor.dat";
     for (auto _ : state) {
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        if (!bench::WriteSyncReplace(bytes, temporary, target))
             state.SkipWithError("write failed");
-        ::fsync(fd);
-        ::close(fd);
-        ::rename(temporary.c_str(), target.c_str());
-        const int folder = ::open(ProgramFolder(root).c_str(), O_RDONLY | O_DIRECTORY);
-        ::fsync(folder);
-        ::close(folder);
     }
     fs::remove(target);
 }
