@@ -70,7 +70,7 @@ std::u16string TextEditWidget::Stored(const QString& shown) {
     return stored;
 }
 
-ReportListWidget::ReportListWidget(QWidget* parent) : QTreeWidget(parent) {
+ReportListWidget::ReportListWidget(QWidget* parent) : QTreeView(parent), m_rows(new ReportListModel(this)) {
     // The list paints its whole rectangle: at scales where its frame is thinner than a
     // screen pixel nothing beneath it shows through at the edges.
     setAutoFillBackground(true);
@@ -78,69 +78,18 @@ ReportListWidget::ReportListWidget(QWidget* parent) : QTreeWidget(parent) {
     setUniformRowHeights(true);
     setItemsExpandable(false);
     setSortingEnabled(false);
+    setModel(m_rows);
     header()->setSectionsClickable(true);
     header()->setStretchLastSection(false);
-    setColumnCount(1);
-    setHeaderLabels({QString()});
     header()->setVisible(false);
 }
 
-int ReportListWidget::FittingColumnWidth(int column, bool withHeading) const {
-    const int rows = topLevelItemCount();
-    int width = 0;
-    if (rows > 0) {
-        // Shaping every text is dear on a long report, so each text is first estimated from
-        // its characters' own advances, and only those that may be the widest are measured.
-        const QFontMetrics metrics(font());
-        std::vector<int> advances(0x800, -1);
-        auto estimate = [&](const QString& text) {
-            int sum = 0;
-            for (QChar c : text) {
-                const ushort code = c.unicode();
-                if (code < advances.size()) {
-                    if (advances[code] < 0)
-                        advances[code] = metrics.horizontalAdvance(c);
-                    sum += advances[code];
-                } else {
-                    sum += metrics.horizontalAdvance(c);
-                }
-            }
-            return sum;
-        };
-        std::vector<int> estimates(std::size_t(rows), 0);
-        int widestEstimate = 0;
-        for (int i = 0; i < rows; ++i) {
-            estimates[std::size_t(i)] = estimate(topLevelItem(i)->text(column));
-            widestEstimate = std::max(widestEstimate, estimates[std::size_t(i)]);
-        }
-        // Kerning and shaping move a text's width by a little against the sum of its
-        // characters: the texts estimated widest are measured whole, and the estimate keeps
-        // a small allowance for any other text that shaping might widen.
-        constexpr std::size_t kMeasured = 64;
-        std::vector<int> order(static_cast<std::size_t>(rows));
-        for (int i = 0; i < rows; ++i)
-            order[std::size_t(i)] = i;
-        const std::size_t measured = std::min(order.size(), kMeasured);
-        std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(measured), order.end(),
-                          [&](int a, int b) { return estimates[std::size_t(a)] > estimates[std::size_t(b)]; });
-        int widest = 0, widestRow = order.front();
-        for (std::size_t k = 0; k < measured; ++k) {
-            const int advance = metrics.horizontalAdvance(topLevelItem(order[k])->text(column));
-            if (advance > widest) {
-                widest = advance;
-                widestRow = order[k];
-            }
-        }
-        if (rows > int(kMeasured))
-            widest = std::max(widest, widestEstimate + std::max(2, widestEstimate / 50));
-        // The cell's own margins, as the list's delegate draws them around that text.
-        const QModelIndex index = indexFromItem(topLevelItem(widestRow), column);
-        width = std::max(widest, sizeHintForIndex(index).width());
-        width = std::max(width, widest + 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1));
-    }
-    if (withHeading)
-        width = std::max(width, header()->sectionSizeHint(column));
-    return width;
+void ReportListWidget::SelectRow(int row, bool alone) {
+    const QModelIndex index = m_rows->index(row, 0);
+    if (alone)
+        selectionModel()->clearSelection();
+    selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
 }
 
 namespace {

@@ -6,11 +6,12 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/framework/qt/ReportListModel.h"
 #include "platform/framework/qt/Types.h"
 
 namespace handheld {
@@ -53,15 +54,17 @@ public:
     static std::u16string Stored(const QString& shown);
 };
 
-// A report-style list view: its columns, as the program inserted them, and its extended
-// style.
-class ReportListWidget : public QTreeWidget {
+// A report-style list view: its columns and rows (ReportListModel), and its extended style.
+class ReportListWidget : public QTreeView {
 public:
     explicit ReportListWidget(QWidget* parent);
-    // The width that shows every cell of the column whole (and its heading, if asked).
-    int FittingColumnWidth(int column, bool withHeading) const;
-    int columns = 0;
+    ReportListModel* Rows() const { return m_rows; }
+    // Selects the row alone (or adds it, in a list that selects several) and makes it current.
+    void SelectRow(int row, bool alone);
     DWORD extendedStyle = 0;
+
+private:
+    ReportListModel* m_rows;
 };
 
 // A date picker (the date of a moment) or a time picker (its time), shown in the user's

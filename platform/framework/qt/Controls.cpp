@@ -3,7 +3,9 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QTreeView>
 #include <algorithm>
+#include <type_traits>
 
 #include "platform/framework/qt/Controls.h"
 #include "platform/framework/qt/ControlWidgets.h"
@@ -292,12 +294,16 @@ static ReportListWidget* Tree(HWND hwnd) {
     return hwnd ? dynamic_cast<ReportListWidget*>(hwnd->widget) : nullptr;
 }
 
-static int Columns(ReportListWidget* tree) { return tree->columns; }
-
-static void SetColumns(ReportListWidget* tree, int count) {
-    tree->columns = count;
-    tree->header()->setVisible(count > 0);
+// The list's rows when it keeps them itself (not rows its owner keeps).
+static ReportListModel* KeptRows(HWND hwnd) {
+    ReportListWidget* tree = Tree(hwnd);
+    return tree && !tree->Rows()->HasOwnerRows() ? tree->Rows() : nullptr;
 }
+
+// The owner's answer travels as a notification header followed by the cell.
+static_assert(std::is_standard_layout_v<NMLVDISPINFO>);
+
+static bool IsRow(ReportListWidget* tree, int item) { return item >= 0 && item < tree->Rows()->RowCount(); }
 
 DWORD CListCtrl::GetExtendedStyle() const {
     ReportListWidget* tree = Tree(m_hWnd);
@@ -319,121 +325,97 @@ int CListCtrl::InsertColumn(int column, const std::u16string& heading, int forma
     ReportListWidget* tree = Tree(m_hWnd);
     if (!tree || column < 0)
         return -1;
-    int count = Columns(tree);
-    column = std::min(column, count);
-    tree->setColumnCount(std::max(1, count + 1));
-    QTreeWidgetItem* header = tree->headerItem();
-    // Move the headings, widths and cells behind the new column one place to the right.
-    for (int c = count; c > column; --c) {
-        header->setText(c, header->text(c - 1));
-        header->setTextAlignment(c, Qt::Alignment(header->textAlignment(c - 1)));
-        tree->setColumnWidth(c, tree->columnWidth(c - 1));
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            tree->topLevelItem(i)->setText(c, tree->topLevelItem(i)->text(c - 1));
-    }
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        tree->topLevelItem(i)->setText(column, QString());
-    header->setText(column, ToQString(heading));
-    int align = format == LVCFMT_RIGHT ? Qt::AlignRight : format == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
-    header->setTextAlignment(column, Qt::Alignment(align) | Qt::AlignVCenter);
+    ReportListModel& rows = *tree->Rows();
+    column = std::min(column, rows.Columns());
+    const Qt::Alignment align = format == LVCFMT_RIGHT    ? Qt::AlignRight
+                                : format == LVCFMT_CENTER ? Qt::AlignHCenter
+                                                          : Qt::AlignLeft;
+    rows.InsertColumn(column, ToQString(heading), align | Qt::AlignVCenter);
     tree->setColumnWidth(column, width >= 0 ? width : 60);
-    SetColumns(tree, count + 1);
+    tree->header()->setVisible(true);
     return column;
 }
 
 BOOL CListCtrl::DeleteColumn(int column) {
     ReportListWidget* tree = Tree(m_hWnd);
-    if (!tree)
+    if (!tree || column < 0 || column >= tree->Rows()->Columns())
         return FALSE;
-    int count = Columns(tree);
-    if (column < 0 || column >= count)
-        return FALSE;
-    QTreeWidgetItem* header = tree->headerItem();
-    for (int c = column; c + 1 < count; ++c) {
-        header->setText(c, header->text(c + 1));
-        header->setTextAlignment(c, Qt::Alignment(header->textAlignment(c + 1)));
-        tree->setColumnWidth(c, tree->columnWidth(c + 1));
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            tree->topLevelItem(i)->setText(c, tree->topLevelItem(i)->text(c + 1));
-    }
-    if (count - 1 > 0)
-        tree->setColumnCount(count - 1);
-    else
-        header->setText(0, QString());
-    SetColumns(tree, count - 1);
+    tree->Rows()->RemoveColumn(column);
+    tree->header()->setVisible(tree->Rows()->Columns() > 0);
     return TRUE;
 }
 
 int CListCtrl::GetColumnCount() const {
     ReportListWidget* tree = Tree(m_hWnd);
-    return tree ? Columns(tree) : 0;
+    return tree ? tree->Rows()->Columns() : 0;
 }
 
 int CListCtrl::GetColumnWidth(int column) const {
     ReportListWidget* tree = Tree(m_hWnd);
-    return tree && column >= 0 && column < Columns(tree) ? tree->columnWidth(column) : 0;
+    return tree && column >= 0 && column < tree->Rows()->Columns() ? tree->columnWidth(column) : 0;
 }
 
 BOOL CListCtrl::SetColumnWidth(int column, int width) {
     ReportListWidget* tree = Tree(m_hWnd);
-    if (!tree || column < 0 || column >= Columns(tree) || width < LVSCW_AUTOSIZE_USEHEADER)
+    if (!tree || column < 0 || column >= tree->Rows()->Columns() || width < LVSCW_AUTOSIZE_USEHEADER)
         return FALSE;
-    if (width < 0)
-        width = tree->FittingColumnWidth(column, width == LVSCW_AUTOSIZE_USEHEADER);
+    if (width < 0) {
+        ColumnFit fit(*this, column);
+        const ReportListModel& rows = *tree->Rows();
+        for (int row = 0; row < rows.RowCount(); ++row) {
+            const QString text = rows.Text(row, column);
+            fit.Add(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())));
+        }
+        width = fit.Width(width == LVSCW_AUTOSIZE_USEHEADER);
+    }
     tree->setColumnWidth(column, width);
     return TRUE;
 }
 
 int CListCtrl::InsertItem(int index, const std::u16string& text) {
-    ReportListWidget* tree = Tree(m_hWnd);
-    if (!tree)
+    ReportListModel* rows = KeptRows(m_hWnd);
+    if (!rows)
         return -1;
-    int count = tree->topLevelItemCount();
+    const int count = rows->RowCount();
     if (index < 0 || index > count)
         index = count;
-    auto* item = new QTreeWidgetItem;
-    item->setText(0, ToQString(text));
-    item->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(0));
-    tree->insertTopLevelItem(index, item);
+    rows->InsertRow(index, ToQString(text));
     return index;
 }
 
 BOOL CListCtrl::SetItemText(int item, int subItem, const std::u16string& text) {
-    ReportListWidget* tree = Tree(m_hWnd);
-    if (!tree || item < 0 || item >= tree->topLevelItemCount() || subItem < 0
-        || subItem >= std::max(1, Columns(tree)))
+    ReportListModel* rows = KeptRows(m_hWnd);
+    if (!rows || item < 0 || item >= rows->RowCount() || subItem < 0 || subItem >= std::max(1, rows->Columns()))
         return FALSE;
-    tree->topLevelItem(item)->setText(subItem, ToQString(text));
+    rows->SetText(item, subItem, ToQString(text));
     return TRUE;
 }
 
 std::u16string CListCtrl::GetItemText(int item, int subItem) const {
     ReportListWidget* tree = Tree(m_hWnd);
-    if (!tree || item < 0 || item >= tree->topLevelItemCount())
+    if (!tree || !IsRow(tree, item))
         return {};
-    return FromQString(tree->topLevelItem(item)->text(subItem));
+    return FromQString(tree->Rows()->Text(item, subItem));
 }
 
 BOOL CListCtrl::SetItemData(int item, std::uintptr_t data) {
-    ReportListWidget* tree = Tree(m_hWnd);
-    if (!tree || item < 0 || item >= tree->topLevelItemCount())
+    ReportListModel* rows = KeptRows(m_hWnd);
+    if (!rows || item < 0 || item >= rows->RowCount())
         return FALSE;
-    tree->topLevelItem(item)->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(data));
+    rows->SetItemData(item, data);
     return TRUE;
 }
 
 std::uintptr_t CListCtrl::GetItemData(int item) const {
-    ReportListWidget* tree = Tree(m_hWnd);
-    if (!tree || item < 0 || item >= tree->topLevelItemCount())
-        return 0;
-    return std::uintptr_t(tree->topLevelItem(item)->data(0, Qt::UserRole).toULongLong());
+    ReportListModel* rows = KeptRows(m_hWnd);
+    return rows ? rows->ItemData(item) : 0;
 }
 
 BOOL CListCtrl::DeleteItem(int item) {
-    ReportListWidget* tree = Tree(m_hWnd);
-    if (!tree || item < 0 || item >= tree->topLevelItemCount())
+    ReportListModel* rows = KeptRows(m_hWnd);
+    if (!rows || item < 0 || item >= rows->RowCount())
         return FALSE;
-    delete tree->takeTopLevelItem(item);
+    rows->RemoveRow(item);
     return TRUE;
 }
 
@@ -441,55 +423,69 @@ BOOL CListCtrl::DeleteAllItems() {
     ReportListWidget* tree = Tree(m_hWnd);
     if (!tree)
         return FALSE;
-    tree->clear();
+    tree->Rows()->Clear();
     return TRUE;
 }
 
 int CListCtrl::GetItemCount() const {
     ReportListWidget* tree = Tree(m_hWnd);
-    return tree ? tree->topLevelItemCount() : 0;
+    return tree ? tree->Rows()->RowCount() : 0;
 }
 
 int CListCtrl::GetNextItem(int start, UINT flags) const {
     ReportListWidget* tree = Tree(m_hWnd);
     if (!tree)
         return -1;
-    for (int i = std::max(0, start + 1); i < tree->topLevelItemCount(); ++i)
-        if (!(flags & LVNI_SELECTED) || tree->topLevelItem(i)->isSelected())
-            return i;
-    return -1;
+    const int count = tree->Rows()->RowCount();
+    if (!(flags & LVNI_SELECTED))
+        return start + 1 < count ? std::max(0, start + 1) : -1;
+    // The selection is a few ranges; a report may have many thousands of rows.
+    int next = -1;
+    for (const QItemSelectionRange& range : tree->selectionModel()->selection()) {
+        const int first = std::max(range.top(), start + 1);
+        if (first <= range.bottom() && (next < 0 || first < next))
+            next = first;
+    }
+    return next;
 }
 
 BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask) {
     ReportListWidget* tree = Tree(m_hWnd);
-    if (!tree || item < 0 || item >= tree->topLevelItemCount())
+    if (!tree || (item != -1 && !IsRow(tree, item)))
         return FALSE;
-    QTreeWidgetItem* row = tree->topLevelItem(item);
+    if (item == -1) {
+        if ((mask & LVIS_SELECTED) && !(state & LVIS_SELECTED))
+            tree->selectionModel()->clearSelection();
+        return TRUE;
+    }
     if (mask & LVIS_SELECTED) {
-        if ((state & LVIS_SELECTED) && tree->selectionMode() == QAbstractItemView::SingleSelection)
-            tree->clearSelection();
-        row->setSelected(state & LVIS_SELECTED);
+        if (state & LVIS_SELECTED)
+            tree->SelectRow(item, tree->selectionMode() == QAbstractItemView::SingleSelection);
+        else
+            tree->selectionModel()->select(tree->Rows()->index(item, 0),
+                                           QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     }
     if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED))
-        tree->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
+        tree->selectionModel()->setCurrentIndex(tree->Rows()->index(item, 0), QItemSelectionModel::NoUpdate);
     return TRUE;
 }
 
 BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, LPARAM sortParameter) {
     ReportListWidget* tree = Tree(m_hWnd);
-    if (!tree || !compare)
+    ReportListModel* rows = KeptRows(m_hWnd);
+    if (!rows || !compare)
         return FALSE;
-    // All items leave the list at once, each with its item data read once.
+    // Each item's data is read once.
     struct Entry {
         LPARAM data;
-        QTreeWidgetItem* item;
+        int row;
     };
-    std::vector<Entry> items;
-    for (QTreeWidgetItem* item : tree->invisibleRootItem()->takeChildren())
-        items.push_back({LPARAM(item->data(0, Qt::UserRole).toULongLong()), item});
+    const std::size_t count = std::size_t(rows->RowCount());
+    std::vector<Entry> items(count);
+    for (std::size_t i = 0; i < count; ++i)
+        items[i] = {LPARAM(rows->ItemData(int(i))), int(i)};
     // A bottom-up merge sort that takes from the right run only when the comparison says
     // its item goes first: stable, and safe with comparisons that are not consistent.
-    const std::size_t count = items.size();
     std::vector<Entry> buffer(count);
     for (std::size_t width = 1; width < count; width *= 2) {
         for (std::size_t left = 0; left < count; left += 2 * width) {
@@ -505,11 +501,36 @@ BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, LPARAM sortParameter) {
         }
         std::swap(items, buffer);
     }
-    QList<QTreeWidgetItem*> sorted;
-    sorted.reserve(qsizetype(count));
-    for (const Entry& entry : items)
-        sorted.append(entry.item);
-    tree->addTopLevelItems(sorted);
+    std::vector<int> order(count);
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = items[i].row;
+    // The selection does not follow its rows through a sort.
+    tree->selectionModel()->clear();
+    rows->Reorder(order);
+    return TRUE;
+}
+
+BOOL CListCtrl::SetItemCountEx(int count) {
+    ReportListWidget* tree = Tree(m_hWnd);
+    if (!tree || count < 0)
+        return FALSE;
+    HWND list = m_hWnd;
+    tree->Rows()->SetOwnerRows(count, [list](int row, int column) {
+        NMLVDISPINFO info;
+        info.hdr.code = LVN_GETDISPINFO;
+        info.item.iItem = row;
+        info.item.iSubItem = column;
+        NotifyParentNm(list, info.hdr);
+        return ToQString(info.item.text);
+    });
+    return TRUE;
+}
+
+BOOL CListCtrl::RedrawItems(int first, int last) {
+    ReportListWidget* tree = Tree(m_hWnd);
+    if (!tree)
+        return FALSE;
+    tree->Rows()->RowsChanged(first, last);
     return TRUE;
 }
 

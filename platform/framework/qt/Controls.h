@@ -2,8 +2,12 @@
 // Wrappers of the controls a dialog or form view holds. Bind one to a control of the
 // template with DDX_Control (or SubclassDlgItem); the control stays the framework's.
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/framework/qt/Wnd.h"
 
@@ -78,6 +82,19 @@ public:
 // parameter: negative when the first goes first.
 using PFNLVCOMPARE = int (*)(LPARAM data1, LPARAM data2, LPARAM sortParameter);
 
+// LVN_GETDISPINFO: a list whose owner keeps its rows (SetItemCountEx) asks for the text of
+// cell (iItem, iSubItem) when it shows it; the owner writes it into `text`.
+enum : UINT { LVIF_TEXT = 1 };
+struct NMLVDISPINFO {
+    NMHDR hdr;
+    struct {
+        UINT mask = LVIF_TEXT;
+        int iItem = -1;
+        int iSubItem = 0;
+        std::u16string text;
+    } item;
+};
+
 class CListCtrl : public CWnd {
 public:
     DWORD GetExtendedStyle() const;
@@ -100,12 +117,51 @@ public:
     int GetItemCount() const;
     // LVNI_SELECTED: the next selected item after `start` (-1: from the top), or -1.
     int GetNextItem(int start, UINT flags) const;
+    // Item -1 stands for every item (to clear the selection, say).
     BOOL SetItemState(int item, UINT state, UINT mask);
+
+    // The list holds `count` rows that its owner keeps: it keeps no texts or item data of its
+    // own and asks its parent for a cell's text (LVN_GETDISPINFO) only when it shows the cell,
+    // so a list of many thousands of rows costs nothing per row. Items the list kept are
+    // gone; DeleteAllItems makes it a list that keeps its items again. The selection is
+    // by row, whatever the owner shows in the row.
+    BOOL SetItemCountEx(int count);
+    // After the owner changed what its rows show (sorted them again, say): the rows in
+    // [first, last] ask for their texts anew.
+    BOOL RedrawItems(int first, int last);
     // Orders the items with the comparison; a comparison that never answers negative leaves
     // the order as it is. Equal items keep their order.
     BOOL SortItems(PFNLVCOMPARE compare, LPARAM sortParameter);
 };
 enum : UINT { LVIS_SELECTED = 2, LVIS_FOCUSED = 1 };
+
+// The width a report list's column needs to show each of many texts whole, with the cell's
+// margins: for owners that keep the rows (and LVSCW_AUTOSIZE). Shaping every text of a long
+// report is dear, so each text is first estimated from its characters' own advances; only
+// the texts estimated widest are measured whole, and the estimate keeps a small allowance
+// for the others, which kerning and shaping might widen a little.
+class ColumnFit {
+public:
+    ColumnFit(const CListCtrl& list, int column);
+    ~ColumnFit();
+    ColumnFit(const ColumnFit&) = delete;
+    ColumnFit& operator=(const ColumnFit&) = delete;
+
+    void Add(std::u16string_view text);
+    // A text made of pieces, joined only if it may be the widest.
+    void Add(std::initializer_list<std::u16string_view> pieces);
+    // A text whose estimate is at least that of each of `rows` texts of the column that are
+    // not added one by one.
+    void AddWidest(std::u16string_view text, std::size_t rows);
+    // A text's estimate: the sum of its characters' advances, in pixels.
+    int Estimate(std::u16string_view text);
+    // The least width that shows every text added, and the heading when asked.
+    int Width(bool withHeading);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
 
 class CDateTimeCtrl : public CWnd {
 public:

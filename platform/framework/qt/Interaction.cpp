@@ -17,7 +17,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QFile>
 
 #include "platform/framework/qt/ControlWidgets.h"
@@ -95,19 +94,22 @@ ControlState DescribeControl(HWND hwnd) {
     }
     if (auto* tree = dynamic_cast<ReportListWidget*>(w)) {
         state.isReport = true;
-        int columns = tree->columns;
+        const ReportListModel& rows = *tree->Rows();
+        const int columns = rows.Columns();
         for (int c = 0; c < columns; ++c) {
-            state.columns.push_back(FromQString(tree->headerItem()->text(c)));
+            state.columns.push_back(FromQString(rows.Heading(c)));
             state.columnWidths.push_back(tree->columnWidth(c));
         }
-        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        state.rows.reserve(std::size_t(rows.RowCount()));
+        for (int i = 0; i < rows.RowCount(); ++i) {
             std::vector<std::u16string> row;
             for (int c = 0; c < std::max(1, columns); ++c)
-                row.push_back(FromQString(tree->topLevelItem(i)->text(c)));
+                row.push_back(FromQString(rows.Text(i, c)));
             state.rows.push_back(std::move(row));
-            if (state.selection < 0 && tree->topLevelItem(i)->isSelected())
-                state.selection = i;
         }
+        for (const QItemSelectionRange& range : tree->selectionModel()->selection())
+            if (state.selection < 0 || range.top() < state.selection)
+                state.selection = range.top();
     }
     return state;
 }
@@ -253,12 +255,10 @@ std::string Select(UINT controlId, int index) {
             NotifyParent(hwnd, LBN_SELCHANGE);
         return {};
     }
-    if (auto* tree = qobject_cast<QTreeWidget*>(hwnd->widget)) {
-        if (index < 0 || index >= tree->topLevelItemCount())
+    if (auto* tree = dynamic_cast<ReportListWidget*>(hwnd->widget)) {
+        if (index < 0 || index >= tree->Rows()->RowCount())
             return Describe(controlId) + " has no row " + std::to_string(index);
-        tree->clearSelection();
-        tree->setCurrentItem(tree->topLevelItem(index));
-        tree->topLevelItem(index)->setSelected(true);
+        tree->SelectRow(index, true);
         return {};
     }
     return Describe(controlId) + " is not a list";

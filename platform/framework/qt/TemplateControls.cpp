@@ -249,7 +249,7 @@ static void ConnectNotifications(QWidget* widget, HWND hwnd) {
                          });
         break;
     case WindowKind::ListView:
-        QObject::connect(static_cast<QTreeWidget*>(widget)->header(), &QHeaderView::sectionClicked, widget,
+        QObject::connect(static_cast<QTreeView*>(widget)->header(), &QHeaderView::sectionClicked, widget,
                          [hwnd](int column) {
                              NMLISTVIEW info;
                              info.hdr.code = LVN_COLUMNCLICK;

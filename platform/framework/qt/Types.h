@@ -144,7 +144,7 @@ enum : LRESULT { DLGC_DEFPUSHBUTTON = 0x10, DLGC_UNDEFPUSHBUTTON = 0x20, DLGC_BU
 // Notification codes.
 enum : int {
     BN_CLICKED = 0, CBN_SELCHANGE = 1, LBN_SELCHANGE = 1, EN_CHANGE = 0x300,
-    LVN_COLUMNCLICK = -108, LVN_ITEMCHANGED = -101, NM_CLICK = -2, NM_DBLCLK = -3,
+    LVN_COLUMNCLICK = -108, LVN_ITEMCHANGED = -101, LVN_GETDISPINFO = -177, NM_CLICK = -2, NM_DBLCLK = -3,
 };
 // The generic notification header and the list view's column-click record.
 struct NMHDR {

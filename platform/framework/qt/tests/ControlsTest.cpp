@@ -4,7 +4,7 @@
 
 #include <QHeaderView>
 #include <QStyleOptionViewItem>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <cstdlib>
 
 #include "platform/framework/qt/Controls.h"
@@ -163,7 +163,7 @@ TEST_F(ControlsTest, UserChoicesNotifyTheOwnerButProgramChangesDoNot) {
         EXPECT_TRUE(d.events.empty());
         ui::Select(kSortedCombo, 1);
         ui::SelectText(kSortedList, u"Y");
-        auto* tree = qobject_cast<QTreeWidget*>(d.report.m_hWnd->widget);
+        auto* tree = qobject_cast<QTreeView*>(d.report.m_hWnd->widget);
         d.report.InsertColumn(0, u"Date/Time", LVCFMT_LEFT, 100);
         d.report.InsertColumn(1, u"Name", LVCFMT_LEFT, 150);
         emit tree->header()->sectionClicked(1);
@@ -348,7 +348,7 @@ TEST_F(ControlsTest, AColumnWidensToShowItsLongestTextAndItsHeading) {
             const int item = d.report.InsertItem(d.report.GetItemCount(), moment);
             d.report.SetItemText(item, 1, u"x");
         }
-        auto* tree = qobject_cast<QTreeWidget*>(d.report.m_hWnd->widget);
+        auto* tree = qobject_cast<QTreeView*>(d.report.m_hWnd->widget);
         ASSERT_NE(tree, nullptr);
         auto fits = [&](int row, int column) {
             QStyleOptionViewItem option;
