@@ -9,6 +9,8 @@
 #include "device/store/RowEdit.h"
 #include "device/store/VestaDoc.h"
 #include "platform/core/Text.h"
+#include "platform/framework/qt/Controls.h"
+#include "platform/ole/DateText.h"
 #include "platform/ole/Collation.h"
 
 using handheld::DateTime;
@@ -77,27 +79,102 @@ std::u16string TemperatureCell(const TCheckTemperature& check) {
 }
 
 ReportCells ReportRowCells(const CVestaDoc& doc, int mode, int position) {
+    return {ReportCellText(doc, mode, position, 0), ReportCellText(doc, mode, position, 1)};
+}
+
+std::u16string ReportCellText(const CVestaDoc& doc, int mode, int position, int column) {
+    if (position < 0 || position >= ReportRowCount(doc, mode))
+        return {};
     switch (mode) {
     case kBloodPressureReport: {
         // The entry dialog keeps the systolic reading in `asystolic` and the diastolic one in
         // `systolic`, so this reads systolic/diastolic/pulse.
         const TBloodPressure& row = doc.m_bloodPressures.GetAt(position);
-        return {row.date, row.asystolic + u'/' + row.systolic + u'/' + row.pulse};
+        return column == 0 ? row.date : row.asystolic + u'/' + row.systolic + u'/' + row.pulse;
     }
     case kTemperatureReport: {
         const TCheckTemperature& row = doc.m_checkTemperatures.GetAt(position);
-        return {row.checkdate, TemperatureCell(row)};
+        return column == 0 ? row.checkdate : TemperatureCell(row);
     }
     case kAppointmentReport: {
         const TVisitDoctor& row = doc.m_visitDoctors.GetAt(position);
-        return {row.date.Format(), row.doctor};
+        return column == 0 ? row.date.Format() : row.doctor;
     }
     case kMedicationReport: {
         const TTakeMedicine& row = doc.m_takeMedicines.GetAt(position);
-        return {row.date.Format(), row.name + u'/' + row.quantity};
+        return column == 0 ? row.date.Format() : row.name + u'/' + row.quantity;
     }
     default:
         return {};
+    }
+}
+
+namespace {
+
+// Up to this many moments are written and fitted one by one, as the list would measure them.
+constexpr int kMomentsWrittenEach = 64;
+
+// The moments of a table's rows as the reports write them: each one in a short report, else
+// the widest text the pattern writes for the years the table spans.
+template <class T> void FitMoments(const CRecordTable<T>& table, handheld::ColumnFit& fit) {
+    if (table.GetCount() <= kMomentsWrittenEach) {
+        for (const T& row : table)
+            fit.Add(row.date.Format());
+        return;
+    }
+    const DateTime* first = nullptr;
+    const DateTime* last = nullptr;
+    for (const T& row : table) {
+        if (row.date.status != DateTime::valid)
+            continue;  // written as an empty text
+        if (!first || row.date.days < first->days)
+            first = &row.date;
+        if (!last || row.date.days > last->days)
+            last = &row.date;
+    }
+    handheld::DateTimeParts from, to;
+    if (!first || !first->GetParts(from) || !last->GetParts(to))
+        return;
+    const auto estimate = [&fit](std::u16string_view text) { return fit.Estimate(text); };
+    fit.AddWidest(handheld::datetext::WidestText(estimate, from.year, to.year), std::size_t(table.GetCount()));
+}
+
+}  // namespace
+
+void FitReportColumn(const CVestaDoc& doc, int mode, int column, handheld::ColumnFit& fit) {
+    switch (mode) {
+    case kBloodPressureReport:
+        for (const TBloodPressure& row : doc.m_bloodPressures) {
+            if (column == 0)
+                fit.Add(row.date);
+            else
+                fit.Add({row.asystolic, u"/", row.systolic, u"/", row.pulse});
+        }
+        break;
+    case kTemperatureReport:
+        for (const TCheckTemperature& row : doc.m_checkTemperatures) {
+            if (column == 0)
+                fit.Add(row.checkdate);
+            else
+                fit.Add({row.value, IsCelsiusValue(row.value) ? u"\u00B0C" : u"\u00B0F", u"/", row.type});
+        }
+        break;
+    case kAppointmentReport:
+        if (column == 0)
+            FitMoments(doc.m_visitDoctors, fit);
+        else
+            for (const TVisitDoctor& row : doc.m_visitDoctors)
+                fit.Add(row.doctor);
+        break;
+    case kMedicationReport:
+        if (column == 0)
+            FitMoments(doc.m_takeMedicines, fit);
+        else
+            for (const TTakeMedicine& row : doc.m_takeMedicines)
+                fit.Add({row.name, u"/", row.quantity});
+        break;
+    default:
+        break;
     }
 }
 
@@ -170,10 +247,16 @@ int ReportSortKeys::Compare(std::uintptr_t p1, std::uintptr_t p2, bool ascending
 std::vector<std::uintptr_t> ReportSortKeys::SortedPositions(bool ascending) const {
     std::vector<std::uintptr_t> positions(rowCount);
     std::iota(positions.begin(), positions.end(), std::uintptr_t{0});
+    Sort(positions, ascending);
+    return positions;
+}
+
+void ReportSortKeys::Sort(std::vector<std::uintptr_t>& positions, bool ascending) const {
+    if (kind == Kind::none || kind == Kind::alwaysAfter)
+        return;  // every pair compares equal, or the second never goes first
     std::stable_sort(positions.begin(), positions.end(), [&](std::uintptr_t a, std::uintptr_t b) {
         return Compare(a, b, ascending) < 0;
     });
-    return positions;
 }
 
 SaveResult DeleteReportRow(CVestaDoc& doc, int mode, int position) {

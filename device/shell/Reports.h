@@ -11,6 +11,9 @@
 
 class CVestaDoc;
 class TCheckTemperature;
+namespace handheld {
+class ColumnFit;
+}
 
 // Which report the home view's list holds.
 enum ReportMode : int {
@@ -33,6 +36,14 @@ struct ReportCells {
     std::u16string value;     // column 1
 };
 ReportCells ReportRowCells(const CVestaDoc& doc, int mode, int position);
+// One of those two texts; empty for a position the table does not hold.
+std::u16string ReportCellText(const CVestaDoc& doc, int mode, int position, int column);
+
+// Puts every text of a report column into the fit that finds the column's width, without
+// writing out more texts than the fit needs: a value's pieces go in apart, and in a long
+// report the moments written from the table's date values are represented by the widest
+// text their pattern can write for the table's years.
+void FitReportColumn(const CVestaDoc& doc, int mode, int column, handheld::ColumnFit& fit);
 
 // A temperature value reads as Celsius from 32 to 42 inclusive, anything else as Fahrenheit.
 // The number only picks the letter; the cell shows the stored text.
@@ -53,6 +64,9 @@ public:
     // Every table position in the order a stable sort by Compare gives: rows whose keys are
     // equal, and every row of a column that answers +1 throughout, keep their table order.
     std::vector<std::uintptr_t> SortedPositions(bool ascending) const;
+    // Re-orders positions as shown by a stable sort by Compare: rows whose keys are equal,
+    // and every row of a column that answers +1 throughout, keep the order they had.
+    void Sort(std::vector<std::uintptr_t>& positions, bool ascending) const;
 
 private:
     enum class Kind { none, alwaysAfter, number };

@@ -1,5 +1,7 @@
 #include "device/shell/VestaView.h"
 
+#include <algorithm>
+
 #include "device/entry/BloodPressureDlg.h"
 #include "device/entry/CheckTemperatureDlg.h"
 #include "device/entry/TakeMedicineDlg.h"
@@ -39,6 +41,7 @@ CVestaView::CVestaView() : CFormView(IDD_VESTA_FORM) {
     MapUpdateCommandUI(ID_REPORTS_MEDICATIONSCHEDULE, &CVestaView::OnUpdateDiaryCommand);
     MapCommand(ID_REPORTS_MEDICATIONSCHEDULE, &CVestaView::OnMedicationSchedule);
     MapNotify(LVN_COLUMNCLICK, IDC_REPORTLIST, &CVestaView::OnColumnClick);
+    MapNotify(LVN_GETDISPINFO, IDC_REPORTLIST, &CVestaView::OnGetDispInfo);
     MapControl(BN_CLICKED, IDC_CHECKBLOODPRESSURE, &CVestaView::OnCheckBloodPressureButton);
     MapControl(BN_CLICKED, IDC_CHECKTEMPERATURE, &CVestaView::OnCheckTemperatureButton);
     MapControl(BN_CLICKED, IDC_TAKEMEDICATION, &CVestaView::OnTakeMedicationButton);
@@ -68,7 +71,6 @@ void CVestaView::OnInitialUpdate() {
 
     sortState.sortAscending = 1;
     sortState.sortColumn = 0;
-    sortState.view = this;
 
     // The list covers the upper part of the form, down to just above the buttons.
     CRect client;
@@ -128,43 +130,55 @@ void CVestaView::BuildReport(int mode) {
     ShowReportScreen(true);
 
     reportList.DeleteAllItems();
-    while (reportList.DeleteColumn(0)) {
+    // The two columns stay from one report to the next, only the value's heading changes:
+    // taking them out and in again would lay the list out and paint it several times.
+    if (reportList.GetColumnCount() == 2) {
+        LVCOLUMN value;
+        value.mask = LVCF_TEXT;
+        value.text = ReportValueTitle(mode);
+        reportList.SetColumn(1, value);
+    } else {
+        while (reportList.DeleteColumn(0)) {
+        }
+        reportList.InsertColumn(0, u"Date/Time", LVCFMT_LEFT, kDateColumnWidth);
+        reportList.InsertColumn(1, ReportValueTitle(mode), LVCFMT_LEFT, kValueColumnWidth);
     }
-    reportList.InsertColumn(0, u"Date/Time", LVCFMT_LEFT, kDateColumnWidth);
-    reportList.InsertColumn(1, ReportValueTitle(mode), LVCFMT_LEFT, kValueColumnWidth);
 
-    // The rows go in already in the order the list's sort would give them (the same stable
-    // order by the same comparison), which spares the list a sort of thousands of rows.
+    // The list holds only the count of rows; a row's texts are written when it is shown,
+    // from the table position at its place in the order.
     const CVestaDoc& doc = *GetDocument();
     sortKeys.Prepare(doc, mode, sortState.sortColumn);
-    const std::vector<std::uintptr_t> order = sortKeys.SortedPositions(sortState.sortAscending != 0);
-    for (std::uintptr_t position : order) {
-        ReportCells cells = ReportRowCells(doc, mode, static_cast<int>(position));
-        const int item = reportList.InsertItem(reportList.GetItemCount(), cells.dateTime);
-        reportList.SetItemText(item, 1, cells.value);
-        reportList.SetItemData(item, position);
-    }
+    shownPositions = sortKeys.SortedPositions(sortState.sortAscending != 0);
+    reportList.SetItemCountEx(static_cast<int>(shownPositions.size()));
+
     // The report's widths are the least a column gets; a column widens to its longest text
     // (or heading), so that every moment and name can be read whole. The list scrolls
     // sideways when the columns are wider than the screen.
     const int leastWidths[] = {kDateColumnWidth, kValueColumnWidth};
     for (int column = 0; column < 2; ++column) {
-        reportList.SetColumnWidth(column, LVSCW_AUTOSIZE_USEHEADER);
-        if (reportList.GetColumnWidth(column) < leastWidths[column])
-            reportList.SetColumnWidth(column, leastWidths[column]);
+        ColumnFit fit(reportList, column);
+        FitReportColumn(doc, mode, column, fit);
+        reportList.SetColumnWidth(column, std::max(fit.Width(true), leastWidths[column]));
     }
 }
 
 void CVestaView::SortReport() {
     // The keys are taken from the table once per sort; the comparison only looks them up.
     sortKeys.Prepare(*GetDocument(), reportMode, sortState.sortColumn);
-    reportList.SortItems(&CVestaView::CompareRows, reinterpret_cast<LPARAM>(&sortState));
+    sortKeys.Sort(shownPositions, sortState.sortAscending != 0);
+    // The selection does not follow its row to the row's new place.
+    reportList.SetItemState(-1, 0, LVIS_SELECTED);
+    reportList.RedrawItems(0, static_cast<int>(shownPositions.size()) - 1);
 }
 
-int CVestaView::CompareRows(LPARAM p1, LPARAM p2, LPARAM sortParameter) {
-    const auto* state = reinterpret_cast<const SortState*>(sortParameter);
-    return state->view->sortKeys.Compare(static_cast<std::uintptr_t>(p1), static_cast<std::uintptr_t>(p2),
-                                         state->sortAscending != 0);
+void CVestaView::OnGetDispInfo(NMHDR* header, LRESULT* result) {
+    auto* info = reinterpret_cast<NMLVDISPINFO*>(header);
+    const int item = info->item.iItem;
+    if ((info->item.mask & LVIF_TEXT) && item >= 0 && static_cast<std::size_t>(item) < shownPositions.size())
+        info->item.text = ReportCellText(*GetDocument(), reportMode, static_cast<int>(shownPositions[std::size_t(item)]),
+                                         info->item.iSubItem);
+    if (result)
+        *result = 0;
 }
 
 void CVestaView::OnColumnClick(NMHDR* header, LRESULT* result) {
@@ -185,7 +199,9 @@ void CVestaView::OnClose() { ShowReportScreen(false); }
 
 int CVestaView::SelectedPosition() const {
     const int item = reportList.GetNextItem(-1, LVNI_SELECTED);
-    return item < 0 ? -1 : static_cast<int>(reportList.GetItemData(item));
+    return item < 0 || static_cast<std::size_t>(item) >= shownPositions.size()
+               ? -1
+               : static_cast<int>(shownPositions[std::size_t(item)]);
 }
 
 namespace {

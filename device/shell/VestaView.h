@@ -4,6 +4,7 @@
 // Delete and Close under it.
 
 #include <cstdint>
+#include <vector>
 
 #include "device/shell/Reports.h"
 #include "device/shell/base/StyledButton.h"
@@ -15,12 +16,10 @@ class CVestaDoc;
 class CVestaView : public handheld::CFormView {
 public:
     // How the list is sorted. It belongs to the view, not to a report: after a switch the
-    // new report is sorted by the same column in the same direction. Its address is the
-    // parameter the list's sort hands to the comparison.
+    // new report is sorted by the same column in the same direction.
     struct SortState {
         std::int32_t sortColumn = 0;
         std::uint8_t sortAscending = 1;
-        CVestaView* view = nullptr;
     };
 
     CVestaView();
@@ -48,6 +47,8 @@ protected:
     void OnEdit();
     void OnDelete();
     void OnColumnClick(handheld::NMHDR* header, handheld::LRESULT* result);
+    // The text of a report cell the list is about to show.
+    void OnGetDispInfo(handheld::NMHDR* header, handheld::LRESULT* result);
     // The picture buttons: enabled, and so clickable, in the full edition only.
     void OnCheckBloodPressureButton();
     void OnCheckTemperatureButton();
@@ -70,9 +71,10 @@ private:
     void ShowReport(int mode, handheld::UINT emptyMessage);
     void ShowReportScreen(bool report);
     void SortReport();
-    // The item data of the first selected row, or -1 when none is selected.
+    // The table position of the first selected row, or -1 when none is selected.
     int SelectedPosition() const;
-    static int CompareRows(handheld::LPARAM p1, handheld::LPARAM p2, handheld::LPARAM sortParameter);
 
     ReportSortKeys sortKeys;
+    // The table position of each row of the list, in the list's order.
+    std::vector<std::uintptr_t> shownPositions;
 };

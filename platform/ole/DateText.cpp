@@ -527,6 +527,49 @@ std::u16string Format(const DateTimeParts& parts) {
     return FormatWith(Current(), parts);
 }
 
+std::u16string WidestText(const std::function<int(std::u16string_view)>& width, int firstYear, int lastYear) {
+    const LocaleText& lt = Current();
+    // The widest of a field's values as the pattern writes them.
+    auto widestNumber = [&](int first, int last, int digits) {
+        std::u16string widest, text;
+        int widestWidth = -1;
+        for (int value = first; value <= last; ++value) {
+            text.clear();
+            AppendNumber(text, value, digits, lt.zero);
+            if (const int w = width(text); w > widestWidth) {
+                widestWidth = w;
+                widest = text;
+            }
+        }
+        return widest;
+    };
+    firstYear = std::max(firstYear, 100);
+    lastYear = std::clamp(lastYear, firstYear, 9999);
+    std::u16string out;
+    auto append = [&](const Tokens& tokens) {
+        for (const Token& t : tokens) {
+            switch (t.kind) {
+            case Kind::Literal: out += t.text; break;
+            case Kind::Day: out += widestNumber(1, 31, t.width); break;
+            case Kind::Month: out += widestNumber(1, 12, t.width); break;
+            case Kind::Year: out += widestNumber(firstYear, lastYear, t.width); break;
+            case Kind::Hour: out += lt.hour12 ? widestNumber(1, 12, t.width) : widestNumber(0, 23, t.width); break;
+            case Kind::Minute:
+            case Kind::Second: out += widestNumber(0, 59, t.width); break;
+            case Kind::AmPm: out += width(t.text) >= width(t.pmText) ? t.text : t.pmText; break;
+            case Kind::DayName:
+            case Kind::MonthName:
+            case Kind::Millis:
+            case Kind::Zone: break;  // never left in a compiled pattern
+            }
+        }
+    };
+    append(lt.date);
+    out += u' ';
+    append(lt.time);
+    return out;
+}
+
 bool Parse(std::u16string_view text, DateTimeParts& parts) {
     return ParseWith(Current(), text, parts);
 }

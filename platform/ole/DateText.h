@@ -5,6 +5,7 @@
 
 #include "platform/ole/DateTime.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,12 @@ bool Parse(std::u16string_view text, DateTimeParts& parts);
 // a locale the program ran with before.
 std::u16string FormatIn(const std::string& locale, const DateTimeParts& parts);
 bool ParseIn(const std::string& locale, std::u16string_view text, DateTimeParts& parts);
+
+// Of the texts Format writes for moments from `firstYear` to `lastYear`, one that is at
+// least as wide as each of them by a `width` that adds up over a text's pieces (as a sum of
+// character advances does): every field at its widest value, which need not make a real
+// moment. It fits a column of thousands of moments without writing each one.
+std::u16string WidestText(const std::function<int(std::u16string_view)>& width, int firstYear, int lastYear);
 
 // The pattern in use, in Qt's notation ("M/d/yyyy h:mm:ss AP"): for tests and tools.
 std::u16string Pattern();

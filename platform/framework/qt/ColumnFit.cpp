@@ -28,7 +28,10 @@ struct ColumnFit::Impl {
         std::u16string text;
     };
 
-    Impl(ReportListWidget* list, int column) : list(list), column(column), metrics(list->font()) {}
+    Impl(ReportListWidget* list, int column) : list(list), column(column), metrics(list->font()) {
+        for (char16_t c = 0; c < kAscii; ++c)
+            ascii[c] = metrics.horizontalAdvance(QChar(c));
+    }
 
     int Advance(char16_t c) {
         if (c >= advances.size())
@@ -39,10 +42,11 @@ struct ColumnFit::Impl {
         return advance;
     }
 
+    // Reports are mostly digits and Latin letters: those are summed straight from a table.
     int Estimate(std::u16string_view text) {
         int sum = 0;
         for (char16_t c : text)
-            sum += Advance(c);
+            sum += c < kAscii ? ascii[c] : Advance(c);
         return sum;
     }
 
@@ -95,7 +99,10 @@ struct ColumnFit::Impl {
     ReportListWidget* list;
     int column;
     QFontMetrics metrics;
-    // Advances of the characters met so far (-1: not looked up yet); others are asked each time.
+    static constexpr char16_t kAscii = 0x80;
+    int ascii[kAscii] = {};
+    // Advances of other characters met so far (-1: not looked up yet); beyond these, each
+    // is asked every time.
     std::vector<int> advances = std::vector<int>(0x800, -1);
     std::vector<Candidate> candidates;  // a heap, the smallest estimate first
     std::size_t considered = 0;

@@ -321,16 +321,20 @@ DWORD CListCtrl::SetExtendedStyle(DWORD style) {
     return previous;
 }
 
+static Qt::Alignment HeadingAlignment(int format) {
+    const Qt::Alignment align = format == LVCFMT_RIGHT    ? Qt::AlignRight
+                                : format == LVCFMT_CENTER ? Qt::AlignHCenter
+                                                          : Qt::AlignLeft;
+    return align | Qt::AlignVCenter;
+}
+
 int CListCtrl::InsertColumn(int column, const std::u16string& heading, int format, int width, int) {
     ReportListWidget* tree = Tree(m_hWnd);
     if (!tree || column < 0)
         return -1;
     ReportListModel& rows = *tree->Rows();
     column = std::min(column, rows.Columns());
-    const Qt::Alignment align = format == LVCFMT_RIGHT    ? Qt::AlignRight
-                                : format == LVCFMT_CENTER ? Qt::AlignHCenter
-                                                          : Qt::AlignLeft;
-    rows.InsertColumn(column, ToQString(heading), align | Qt::AlignVCenter);
+    rows.InsertColumn(column, ToQString(heading), HeadingAlignment(format));
     tree->setColumnWidth(column, width >= 0 ? width : 60);
     tree->header()->setVisible(true);
     return column;
@@ -342,6 +346,19 @@ BOOL CListCtrl::DeleteColumn(int column) {
         return FALSE;
     tree->Rows()->RemoveColumn(column);
     tree->header()->setVisible(tree->Rows()->Columns() > 0);
+    return TRUE;
+}
+
+BOOL CListCtrl::SetColumn(int column, const LVCOLUMN& value) {
+    ReportListWidget* tree = Tree(m_hWnd);
+    if (!tree || column < 0 || column >= tree->Rows()->Columns())
+        return FALSE;
+    if (value.mask & LVCF_TEXT)
+        tree->Rows()->SetHeading(column, ToQString(value.text));
+    if (value.mask & LVCF_FMT)
+        tree->Rows()->SetAlignment(column, HeadingAlignment(value.fmt));
+    if ((value.mask & LVCF_WIDTH) && value.cx >= 0)
+        tree->setColumnWidth(column, value.cx);
     return TRUE;
 }
 

@@ -95,6 +95,15 @@ struct NMLVDISPINFO {
     } item;
 };
 
+// What SetColumn changes of a column: the parts `mask` names (LVCF_*).
+enum : UINT { LVCF_FMT = 1, LVCF_WIDTH = 2, LVCF_TEXT = 4 };
+struct LVCOLUMN {
+    UINT mask = 0;
+    int fmt = 0;  // LVCFMT_*
+    int cx = 0;
+    std::u16string text;
+};
+
 class CListCtrl : public CWnd {
 public:
     DWORD GetExtendedStyle() const;
@@ -102,6 +111,8 @@ public:
     int InsertColumn(int column, const std::u16string& heading, int format = LVCFMT_LEFT,
                      int width = -1, int subItem = -1);
     BOOL DeleteColumn(int column);
+    // Changes a column's heading, alignment or width in place; its cells stay.
+    BOOL SetColumn(int column, const LVCOLUMN& value);
     int GetColumnCount() const;
     int GetColumnWidth(int column) const;
     // A width in pixels, or LVSCW_AUTOSIZE (as wide as the column's longest text) or

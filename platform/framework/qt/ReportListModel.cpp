@@ -79,6 +79,20 @@ QString ReportListModel::Heading(int column) const {
     return column >= 0 && column < Columns() ? m_headings[std::size_t(column)] : QString();
 }
 
+void ReportListModel::SetHeading(int column, const QString& heading) {
+    if (column < 0 || column >= Columns())
+        return;
+    m_headings[std::size_t(column)] = heading;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void ReportListModel::SetAlignment(int column, Qt::Alignment alignment) {
+    if (column < 0 || column >= Columns())
+        return;
+    m_alignments[std::size_t(column)] = alignment;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
 void ReportListModel::InsertRow(int row, const QString& text) {
     if (m_ownerText)
         return;
@@ -158,11 +172,13 @@ void ReportListModel::SetOwnerRows(int count, OwnerText text) {
     count = std::max(0, count);
     if (!m_ownerText && !m_rows.empty())
         ResizeRows(0, [&] { m_rows.clear(); });
+    // Rows the views knew before may show other texts now; new rows are asked for theirs.
+    const int known = std::min(count, RowCount());
     ResizeRows(count, [&] {
         m_ownerCount = count;
         m_ownerText = std::move(text);
     });
-    RowsChanged(0, count - 1);
+    RowsChanged(0, known - 1);
 }
 
 void ReportListModel::RowsChanged(int first, int last) {

@@ -32,6 +32,8 @@ public:
     void InsertColumn(int column, const QString& heading, Qt::Alignment alignment);
     void RemoveColumn(int column);
     QString Heading(int column) const;
+    void SetHeading(int column, const QString& heading);
+    void SetAlignment(int column, Qt::Alignment alignment);
 
     // Rows the list keeps.
     void InsertRow(int row, const QString& text);
