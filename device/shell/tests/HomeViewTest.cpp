@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "device/entry/ReminderService.h"
+#include "device/entry/VisitDoctorDlg.h"
 #include "device/resources/ResourceIds.h"
 #include "device/shell/MainFrm.h"
 #include "device/shell/VestaApp.h"
@@ -763,4 +764,90 @@ TEST_F(HomeViewTest, ColumnsWidenToTheirLongestTextAndKeepTheReportsWidthsAsTheL
     EXPECT_GT(list.columnWidths.at(1), 150) << "a long name widens its column";
     TapHeading(1);
     EXPECT_EQ(view->GetSortState().sortColumn, 1) << "the wide column's heading can still be tapped";
+}
+
+// The list shows the rows in the order of the last tap; Edit and Delete act on the row shown
+// where the selection is, whatever place that row has in its table.
+TEST_F(HomeViewTest, EditAndDeleteActOnTheRowShownAtTheSelectionInAnyOrder) {
+    AddDoctor(u"Dr Adams");
+    AddDoctor(u"Dr Brown");
+    AddDoctor(u"Dr Carter");
+    StoreVisit(u"Dr Carter", At(5, 10));  // table order: Carter, Adams, Brown
+    StoreVisit(u"Dr Adams", At(1, 9));
+    StoreVisit(u"Dr Brown", At(9, 8));
+    EXPECT_EQ(ui::SendCommand(ID_REPORTS_VIEWAPPOINTMENTS), "");
+    TapHeading(0);  // newest first
+    ASSERT_EQ(ValueColumn(), Texts({u"Dr Brown", u"Dr Carter", u"Dr Adams"}));
+
+    struct Case {
+        int row;                  // where the selection is in the shown order
+        int tablePosition;        // the row the dialog must open on
+    };
+    for (const Case c : {Case{0, 2}, Case{1, 0}, Case{2, 1}}) {
+        SCOPED_TRACE(c.row);
+        ASSERT_EQ(ui::Select(IDC_REPORTLIST, c.row), "");
+        int edited = -1;
+        hht::RunNextModal([&](CDialog& dialog) {
+            if (auto* visit = dynamic_cast<CVisitDoctorDlg*>(&dialog))
+                edited = visit->m_editedIndex;
+        });
+        EXPECT_EQ(ui::Click(IDC_EDIT), "");
+        EXPECT_EQ(edited, c.tablePosition);
+    }
+
+    hht::AnswerMessageBoxes({IDYES});
+    ASSERT_EQ(ui::Select(IDC_REPORTLIST, 1), "");
+    EXPECT_EQ(ui::Click(IDC_DELETE), "");
+    ASSERT_EQ(doc->m_visitDoctors.GetCount(), 2);
+    EXPECT_EQ(doc->m_visitDoctors.GetAt(0).doctor, u"Dr Adams") << "Dr Carter, shown second, is gone";
+    EXPECT_EQ(doc->m_visitDoctors.GetAt(1).doctor, u"Dr Brown");
+    EXPECT_EQ(ValueColumn(), Texts({u"Dr Brown", u"Dr Adams"})) << "still newest first";
+}
+
+// A tap on a heading re-orders the rows; the selection does not follow its row, so Edit
+// and Delete do nothing until a row is chosen again.
+TEST_F(HomeViewTest, ATapOnAHeadingClearsTheSelection) {
+    AddBloodPressure(At(3, 9), u"130", u"85", u"70");
+    AddBloodPressure(At(1, 9), u"120", u"80", u"60");
+    EXPECT_EQ(ui::SendCommand(ID_REPORTS_VIEWBLOODPRESSURE), "");
+    ASSERT_EQ(ui::Select(IDC_REPORTLIST, 1), "");
+    ASSERT_EQ(ReportList().selection, 1);
+    TapHeading(0);
+    EXPECT_EQ(ReportList().selection, -1);
+    bool opened = false;
+    hht::RunNextModal([&](CDialog&) { opened = true; });
+    EXPECT_EQ(ui::Click(IDC_EDIT), "");
+    EXPECT_FALSE(opened);
+    hht::RunNextModal(nullptr);
+}
+
+// A long report shows every row in order and fits its moments without writing each one: its
+// date column is as wide as the widest of them needs (a short report of the same rows measures
+// each), and hardly wider.
+TEST_F(HomeViewTest, ALongReportListsEveryRowAndFitsItsWidestMoment) {
+    ScopedLocale locale("en_US.UTF-8");
+    std::vector<DateTime> moments;
+    for (int i = 0; i < 300; ++i)  // twenty years, every hour and month, in shuffled order
+        moments.push_back(DateTime::FromParts(2006 + (i * 7) % 20, 1 + (i * 5) % 12, 1 + (i * 11) % 28, (i * 13) % 24,
+                                              (i * 17) % 60, (i * 19) % 60));
+    auto widthsOf = [&](std::size_t count) {
+        doc->m_takeMedicines = {};
+        for (std::size_t i = 0; i < count; ++i)
+            AddIntake(moments[i], u"Aspirin", u"1.00");
+        EXPECT_EQ(ui::SendCommand(ID_REPORTS_MEDICATIONSCHEDULE), "");
+        return ReportList().columnWidths;
+    };
+    const std::vector<int> shortWidths = widthsOf(60);
+    const std::vector<int> longWidths = widthsOf(moments.size());
+    ASSERT_EQ(longWidths.size(), 2u);
+    EXPECT_GE(longWidths[0], shortWidths[0]);
+    EXPECT_LE(longWidths[0], shortWidths[0] + shortWidths[0] / 20 + 4);
+
+    const ui::ControlState list = ReportList();
+    ASSERT_EQ(list.rows.size(), moments.size());
+    std::vector<DateTime> sorted = moments;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const DateTime& a, const DateTime& b) { return a.TimelineDays() < b.TimelineDays(); });
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        ASSERT_EQ(list.rows[i][0], sorted[i].Format()) << "row " << i;
 }

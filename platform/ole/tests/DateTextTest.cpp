@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -248,6 +249,48 @@ TEST_F(LocaleTest, OtherLocalesRoundTrip) {
             ASSERT_EQ(parsed, value) << Utf8(text);
         }
     }
+}
+
+// A width that adds up over characters and weighs them unevenly, as a proportional font
+// does: the widest text must be found field by field, not by length alone.
+int UnevenWidth(std::u16string_view text) {
+    int width = 0;
+    for (char16_t c : text)
+        width += c == u'1' ? 3 : c == u'0' ? 9 : (c >= u'2' && c <= u'9') ? 5 + (c - u'0') % 3 : c < 0x80 ? 7 : 11;
+    return width;
+}
+
+// The widest text of a range of years is at least as wide as every moment's text in that
+// range, in locales with 12- and 24-hour clocks, padded fields and their own digits.
+TEST_F(LocaleTest, TheWidestTextIsAsWideAsAnyMomentsText) {
+    for (const char* locale : {"en_US", "de_DE", "ja_JP", "fa_IR", "ar_EG", "ko_KR"}) {
+        SCOPED_TRACE(locale);
+        UseLocale(locale);
+        const std::u16string widest = datetext::WidestText(UnevenWidth, 1995, 2014);
+        const int bound = UnevenWidth(widest);
+        int widestSeen = 0;
+        // Every day of the twenty years, each at a time that walks through every hour,
+        // minute and second.
+        const int first = int(Make(1995, 1, 1, 0, 0, 0).days), last = int(Make(2014, 12, 31, 0, 0, 0).days);
+        for (int dayNumber = first; dayNumber <= last; ++dayNumber) {
+            const int seconds = int(std::int64_t(dayNumber - first) * 7919 % 86400);
+            const std::u16string text = DateTime(dayNumber + seconds / 86400.0).Format();
+            ASSERT_LE(UnevenWidth(text), bound) << Utf8(text) << " against " << Utf8(widest);
+            widestSeen = std::max(widestSeen, UnevenWidth(text));
+        }
+        EXPECT_LE(bound - widestSeen, 3 * 9) << "no wider than its fields' widest values make it: " << Utf8(widest);
+    }
+}
+
+TEST_F(LocaleTest, TheWidestTextTakesEachFieldAtItsWidestValue) {
+    UseLocale("en_US");
+    // Under the uneven width 0 is the widest digit and 1 the narrowest: 10 is the widest
+    // month and 12-hour hour, 20 the widest day, 00 the widest minute and second, and 2000
+    // is wider than 1999 though both have four digits. A padded field takes its padding.
+    EXPECT_EQ(datetext::WidestText(UnevenWidth, 1999, 2000), u"10/20/2000 10:00:00 AM");
+    EXPECT_EQ(datetext::WidestText(UnevenWidth, 1999, 1999), u"10/20/1999 10:00:00 AM");
+    UseLocale("de_DE");
+    EXPECT_EQ(datetext::WidestText(UnevenWidth, 2026, 2026), u"02.02.2026 00:00:00");
 }
 
 }  // namespace

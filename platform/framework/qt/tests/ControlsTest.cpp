@@ -5,8 +5,11 @@
 #include <QHeaderView>
 #include <QStyleOptionViewItem>
 #include <QTreeView>
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 
+#include "platform/core/Text.h"
 #include "platform/framework/qt/Controls.h"
 #include "platform/framework/qt/Dialog.h"
 #include "platform/framework/qt/Interaction.h"
@@ -26,11 +29,16 @@ public:
         MapControl(CBN_SELCHANGE, kSortedCombo, &ListsDlg::OnComboChange);
         MapControl(LBN_SELCHANGE, kSortedList, &ListsDlg::OnListChange);
         MapNotify(LVN_COLUMNCLICK, kReport, &ListsDlg::OnColumnClick);
+        MapNotify(LVN_GETDISPINFO, kReport, &ListsDlg::OnGetDispInfo);
     }
     CComboBox sorted, unsorted, dropDown;
     CListBox list;
     CListCtrl report;
     std::vector<std::string> events;
+    // The texts of the report's rows when the dialog keeps them (SetItemCountEx), and how
+    // many cells the list asked for.
+    std::function<std::u16string(int row, int column)> ownerText;
+    int cellsAsked = 0;
 
     BOOL OnInitDialog() override {
         CDialog::OnInitDialog();
@@ -52,6 +60,12 @@ protected:
     void OnColumnClick(NMHDR* header, LRESULT* result) {
         auto* info = reinterpret_cast<NMLISTVIEW*>(header);
         events.push_back("column " + std::to_string(info->iSubItem));
+    }
+    void OnGetDispInfo(NMHDR* header, LRESULT*) {
+        auto* info = reinterpret_cast<NMLVDISPINFO*>(header);
+        ++cellsAsked;
+        if (ownerText)
+            info->item.text = ownerText(info->item.iItem, info->item.iSubItem);
     }
 
 private:
@@ -375,5 +389,158 @@ TEST_F(ControlsTest, AColumnWidensToShowItsLongestTextAndItsHeading) {
         EXPECT_EQ(d.report.GetColumnWidth(1), 55);
         EXPECT_FALSE(d.report.SetColumnWidth(2, 10)) << "no such column";
         EXPECT_EQ(d.report.GetColumnWidth(2), 0);
+    });
+}
+
+// A text for row r, column c of a list whose dialog keeps the rows.
+std::u16string OwnerCell(int row, int column) {
+    return u"r" + Utf8ToUtf16(std::to_string(row)) + u"c" + Utf8ToUtf16(std::to_string(column));
+}
+
+TEST_F(ControlsTest, AListOfTheOwnersRowsAsksForACellsTextOnlyWhenItIsNeeded) {
+    Run([](ListsDlg& d) {
+        d.report.InsertColumn(0, u"A", LVCFMT_LEFT, 60);
+        d.report.InsertColumn(1, u"B", LVCFMT_LEFT, 60);
+        d.ownerText = OwnerCell;
+        ASSERT_TRUE(d.report.SetItemCountEx(10000));
+        EXPECT_EQ(d.report.GetItemCount(), 10000);
+        EXPECT_EQ(d.cellsAsked, 0) << "no row costs anything until it is shown";
+
+        auto* tree = qobject_cast<QTreeView*>(d.report.m_hWnd->widget);
+        ASSERT_NE(tree, nullptr);
+        tree->resize(200, 200);
+        (void)tree->grab();  // paints the list as the screen would
+        EXPECT_GT(d.cellsAsked, 0);
+        EXPECT_LT(d.cellsAsked, 500) << "only the rows in sight are asked for";
+
+        EXPECT_EQ(d.report.GetItemText(9999, 1), u"r9999c1");
+        const ui::ControlState state = ui::DescribeControl(d.report.m_hWnd);
+        ASSERT_EQ(state.rows.size(), 10000u) << "the automation sees every row";
+        EXPECT_EQ(state.rows[4321], (std::vector<std::u16string>{u"r4321c0", u"r4321c1"}));
+
+        // The rows' texts are the owner's: after it sorts them again, the list shows the new ones.
+        d.ownerText = [](int row, int column) { return OwnerCell(9999 - row, column); };
+        EXPECT_TRUE(d.report.RedrawItems(0, 9999));
+        EXPECT_EQ(d.report.GetItemText(0, 0), u"r9999c0");
+
+        // The list keeps no items of its own meanwhile.
+        EXPECT_EQ(d.report.InsertItem(0, u"x"), -1);
+        EXPECT_FALSE(d.report.SetItemText(0, 0, u"x"));
+        EXPECT_EQ(d.report.GetItemData(3), 0u);
+        EXPECT_EQ(d.report.GetItemCount(), 10000);
+
+        // Fewer rows, then back to a list that keeps its items.
+        ASSERT_TRUE(d.report.SetItemCountEx(3));
+        EXPECT_EQ(ui::DescribeControl(d.report.m_hWnd).rows.size(), 3u);
+        ASSERT_TRUE(d.report.DeleteAllItems());
+        EXPECT_EQ(d.report.GetItemCount(), 0);
+        EXPECT_EQ(d.report.InsertItem(0, u"kept"), 0);
+        EXPECT_EQ(d.report.GetItemText(0, 0), u"kept");
+    });
+}
+
+TEST_F(ControlsTest, TheSelectionOfAnOwnersListIsByRow) {
+    Run([](ListsDlg& d) {
+        d.report.InsertColumn(0, u"A");
+        d.ownerText = OwnerCell;
+        d.report.SetItemCountEx(5000);
+        EXPECT_EQ(d.report.GetNextItem(-1, LVNI_SELECTED), -1);
+        ASSERT_EQ(ui::Select(kReport, 4000), "");
+        EXPECT_EQ(d.report.GetNextItem(-1, LVNI_SELECTED), 4000);
+        EXPECT_EQ(d.report.GetNextItem(4000, LVNI_SELECTED), -1);
+        EXPECT_EQ(ui::DescribeControl(d.report.m_hWnd).selection, 4000);
+        EXPECT_NE(ui::Select(kReport, 5000), "") << "no such row";
+
+        // Item -1 stands for every row.
+        EXPECT_TRUE(d.report.SetItemState(-1, 0, LVIS_SELECTED));
+        EXPECT_EQ(d.report.GetNextItem(-1, LVNI_SELECTED), -1);
+        EXPECT_EQ(ui::DescribeControl(d.report.m_hWnd).selection, -1);
+        EXPECT_FALSE(d.report.SetItemState(5000, LVIS_SELECTED, LVIS_SELECTED));
+    });
+}
+
+TEST_F(ControlsTest, SetColumnChangesAHeadingInPlaceAndKeepsTheCells) {
+    Run([](ListsDlg& d) {
+        d.report.InsertColumn(0, u"Date/Time", LVCFMT_LEFT, 100);
+        d.report.InsertColumn(1, u"S/D/P", LVCFMT_LEFT, 150);
+        const int item = d.report.InsertItem(0, u"a");
+        d.report.SetItemText(item, 1, u"b");
+        LVCOLUMN heading;
+        heading.mask = LVCF_TEXT;
+        heading.text = u"Name";
+        EXPECT_TRUE(d.report.SetColumn(1, heading));
+        const ui::ControlState state = ui::DescribeControl(d.report.m_hWnd);
+        EXPECT_EQ(state.columns, (std::vector<std::u16string>{u"Date/Time", u"Name"}));
+        EXPECT_EQ(state.columnWidths, (std::vector<int>{100, 150})) << "the width was not named";
+        EXPECT_EQ(state.rows, (std::vector<std::vector<std::u16string>>{{u"a", u"b"}}));
+
+        LVCOLUMN width;
+        width.mask = LVCF_WIDTH;
+        width.cx = 70;
+        EXPECT_TRUE(d.report.SetColumn(0, width));
+        EXPECT_EQ(d.report.GetColumnWidth(0), 70);
+        EXPECT_FALSE(d.report.SetColumn(2, heading)) << "no such column";
+    });
+}
+
+// The width each text needs in the list, with the margins its cell draws around it.
+int NeededWidth(QTreeView* tree, const std::u16string& text) {
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.font = tree->font();
+    option.fontMetrics = QFontMetrics(tree->font());
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QString::fromStdU16String(text);
+    return tree->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), tree).width();
+}
+
+// A fit of many texts estimates them and measures only the widest; whatever it settles on
+// shows every text whole, and it is not much wider than the widest needs.
+TEST_F(ControlsTest, AColumnFitOfManyTextsShowsEachWhole) {
+    Run([](ListsDlg& d) {
+        d.report.InsertColumn(0, u"A");
+        auto* tree = qobject_cast<QTreeView*>(d.report.m_hWnd->widget);
+        ASSERT_NE(tree, nullptr);
+        // Narrow and wide letters, digits, accents and a kerning pair, in 600 texts: the
+        // longest by characters is not the widest.
+        std::vector<std::u16string> texts;
+        for (int i = 0; i < 600; ++i) {
+            std::u16string text(std::size_t(5 + i % 17), u'i');
+            if (i % 7 == 0)
+                text = std::u16string(std::size_t(3 + i % 11), u'W');
+            if (i % 13 == 0)
+                text = u"AVAVAV Tö " + Utf8ToUtf16(std::to_string(i));
+            texts.push_back(text);
+        }
+        ColumnFit fit(d.report, 0);
+        for (const std::u16string& text : texts)
+            fit.Add(text);
+        const int width = fit.Width(false);
+        int needed = 0;
+        for (const std::u16string& text : texts)
+            needed = std::max(needed, NeededWidth(tree, text));
+        EXPECT_GE(width, needed);
+        EXPECT_LE(width, needed + needed / 20 + 4) << "the allowance for texts not measured stays small";
+
+        // A text given in pieces fits as the joined text does.
+        ColumnFit whole(d.report, 0), pieces(d.report, 0);
+        whole.Add(u"120/80/66");
+        pieces.Add({u"120", u"/", u"80", u"/", u"66"});
+        EXPECT_EQ(pieces.Width(false), whole.Width(false));
+        EXPECT_EQ(whole.Width(false), NeededWidth(tree, u"120/80/66")) << "a few texts are measured exactly";
+
+        // A text that stands for many not added is measured, and allowed for as an estimate.
+        ColumnFit widest(d.report, 0);
+        widest.AddWidest(u"10/20/2000 10:00:00 AM", 20000);
+        EXPECT_GE(widest.Width(false), NeededWidth(tree, u"10/20/2000 10:00:00 AM"));
+        EXPECT_GT(widest.Width(false), widest.Estimate(u"10/20/2000 10:00:00 AM"));
+
+        // The heading counts only when asked for.
+        d.report.InsertColumn(1, u"A heading far wider than its one-letter cells");
+        ColumnFit narrow(d.report, 1);
+        narrow.Add(u"x");
+        const int withoutHeading = narrow.Width(false);
+        EXPECT_GT(narrow.Width(true), withoutHeading);
+        EXPECT_GE(narrow.Width(true), tree->header()->sectionSizeHint(1));
     });
 }
