@@ -540,6 +540,9 @@ BOOL CListCtrl::SetItemCountEx(int count) {
         NotifyParentNm(list, info.hdr);
         return ToQString(info.item.text);
     });
+    // Laid out now rather than when the view gets round to it, so that the list's first
+    // paint (and a screenshot taken as soon as the program is idle) has its scroll bars.
+    tree->doItemsLayout();
     return TRUE;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <algorithm>
@@ -402,13 +403,15 @@ TEST_F(ControlsTest, AListOfTheOwnersRowsAsksForACellsTextOnlyWhenItIsNeeded) {
         d.report.InsertColumn(0, u"A", LVCFMT_LEFT, 60);
         d.report.InsertColumn(1, u"B", LVCFMT_LEFT, 60);
         d.ownerText = OwnerCell;
-        ASSERT_TRUE(d.report.SetItemCountEx(10000));
-        EXPECT_EQ(d.report.GetItemCount(), 10000);
-        EXPECT_EQ(d.cellsAsked, 0) << "no row costs anything until it is shown";
-
         auto* tree = qobject_cast<QTreeView*>(d.report.m_hWnd->widget);
         ASSERT_NE(tree, nullptr);
         tree->resize(200, 200);
+        ASSERT_TRUE(d.report.SetItemCountEx(10000));
+        EXPECT_EQ(d.report.GetItemCount(), 10000);
+        EXPECT_GT(tree->verticalScrollBar()->maximum(), 0)
+            << "laid out at once, so that its first paint already shows the scroll bar";
+        EXPECT_LE(d.cellsAsked, 2) << "no row costs anything until it is shown (the first gives the rows' height)";
+
         (void)tree->grab();  // paints the list as the screen would
         EXPECT_GT(d.cellsAsked, 0);
         EXPECT_LT(d.cellsAsked, 500) << "only the rows in sight are asked for";
