@@ -355,6 +355,7 @@ void VirtualListFloor(benchmark::State& state, int mode) {
     window.show();
     ReportSortKeys keys;
     for (auto _ : state) {
+        keys.Clear();
         keys.Prepare(doc, mode, 0);
         model.Show(doc, mode, keys.SortedPositions(true));
         list.header()->resizeSection(0, 100);

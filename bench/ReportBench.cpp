@@ -108,6 +108,7 @@ void BM_AppointmentReportOwnWork_CellsKeysAndSort(benchmark::State& state) {
     const CVestaDoc& doc = *TheProgram().app->GetDocument();
     ReportSortKeys keys;
     for (auto _ : state) {
+        keys.Clear();
         keys.Prepare(doc, kAppointmentReport, 0);
         const std::vector<std::uintptr_t> order = keys.SortedPositions(true);
         for (std::uintptr_t position : order)

@@ -178,59 +178,92 @@ void FitReportColumn(const CVestaDoc& doc, int mode, int column, handheld::Colum
     }
 }
 
+void ReportSortKeys::Clear() {
+    preparedMode = kNoReport;
+    rowCount = 0;
+    for (ColumnKeys& keys : columns)
+        keys = {};
+    activeColumn = -1;
+}
+
+const ReportSortKeys::ColumnKeys& ReportSortKeys::Active() const {
+    static const ColumnKeys noKeys;
+    return activeColumn < 0 ? noKeys : columns[activeColumn];
+}
+
 void ReportSortKeys::Prepare(const CVestaDoc& doc, int mode, int column) {
-    kind = Kind::none;
-    rowCount = static_cast<std::size_t>(ReportRowCount(doc, mode));
-    numbers.clear();
+    if (mode != preparedMode) {
+        Clear();
+        preparedMode = mode;
+        rowCount = static_cast<std::size_t>(ReportRowCount(doc, mode));
+    }
+    if (column != 0 && column != 1) {
+        activeColumn = -1;
+        return;
+    }
+    ColumnKeys& keys = columns[column];
+    if (!keys.prepared) {
+        keys = TakeKeys(doc, mode, column);
+        keys.prepared = true;
+    }
+    activeColumn = column;
+}
+
+ReportSortKeys::ColumnKeys ReportSortKeys::TakeKeys(const CVestaDoc& doc, int mode, int column) {
+    ColumnKeys keys;
     if (column == 0) {
-        kind = Kind::number;
+        keys.kind = Kind::number;
         switch (mode) {
         case kBloodPressureReport:
-            numbers = KeysOf<TBloodPressure, double>(doc.m_bloodPressures,
-                                                     [](const TBloodPressure& r) { return DateTextKey(r.date); });
+            keys.numbers = KeysOf<TBloodPressure, double>(doc.m_bloodPressures,
+                                                          [](const TBloodPressure& r) { return DateTextKey(r.date); });
             break;
         case kTemperatureReport:
-            numbers = KeysOf<TCheckTemperature, double>(
+            keys.numbers = KeysOf<TCheckTemperature, double>(
                 doc.m_checkTemperatures, [](const TCheckTemperature& r) { return DateTextKey(r.checkdate); });
             break;
         case kAppointmentReport:
-            numbers = KeysOf<TVisitDoctor, double>(doc.m_visitDoctors, [](const TVisitDoctor& r) { return MomentKey(r.date); });
+            keys.numbers = KeysOf<TVisitDoctor, double>(doc.m_visitDoctors,
+                                                        [](const TVisitDoctor& r) { return MomentKey(r.date); });
             break;
         case kMedicationReport:
-            numbers = KeysOf<TTakeMedicine, double>(doc.m_takeMedicines,
-                                                    [](const TTakeMedicine& r) { return MomentKey(r.date); });
+            keys.numbers = KeysOf<TTakeMedicine, double>(doc.m_takeMedicines,
+                                                         [](const TTakeMedicine& r) { return MomentKey(r.date); });
             break;
         default:
-            kind = Kind::none;
+            keys.kind = Kind::none;
         }
     } else if (column == 1) {
         switch (mode) {
         case kBloodPressureReport:
         case kMedicationReport:
-            kind = Kind::alwaysAfter;
+            keys.kind = Kind::alwaysAfter;
             break;
         case kTemperatureReport:
-            kind = Kind::number;
-            numbers = KeysOf<TCheckTemperature, double>(
+            keys.kind = Kind::number;
+            keys.numbers = KeysOf<TCheckTemperature, double>(
                 doc.m_checkTemperatures, [](const TCheckTemperature& r) { return ValueNumber(r.value); });
             break;
         case kAppointmentReport: {
             // Names in the person's alphabetical order, case ignored: each row's rank in it.
-            kind = Kind::number;
+            keys.kind = Kind::number;
             const std::vector<int> ranks = handheld::RanksForUser(KeysOf<TVisitDoctor, std::u16string>(
                 doc.m_visitDoctors, [](const TVisitDoctor& r) { return r.doctor; }));
-            numbers.assign(ranks.begin(), ranks.end());
+            keys.numbers.assign(ranks.begin(), ranks.end());
             break;
         }
         default:
             break;
         }
     }
+    return keys;
 }
 
 int ReportSortKeys::Compare(std::uintptr_t p1, std::uintptr_t p2, bool ascending) const {
     int order = 0;  // -1 when the first key is smaller, +1 when it is larger
-    switch (kind) {
+    const ColumnKeys& keys = Active();
+    const std::vector<double>& numbers = keys.numbers;
+    switch (keys.kind) {
     case Kind::none:
         return 0;
     case Kind::alwaysAfter:
@@ -252,7 +285,7 @@ std::vector<std::uintptr_t> ReportSortKeys::SortedPositions(bool ascending) cons
 }
 
 void ReportSortKeys::Sort(std::vector<std::uintptr_t>& positions, bool ascending) const {
-    if (kind == Kind::none || kind == Kind::alwaysAfter)
+    if (Active().kind != Kind::number)
         return;  // every pair compares equal, or the second never goes first
     std::stable_sort(positions.begin(), positions.end(), [&](std::uintptr_t a, std::uintptr_t b) {
         return Compare(a, b, ascending) < 0;

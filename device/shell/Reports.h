@@ -50,10 +50,15 @@ void FitReportColumn(const CVestaDoc& doc, int mode, int column, handheld::Colum
 bool IsCelsiusValue(const std::u16string& value);
 std::u16string TemperatureCell(const TCheckTemperature& check);
 
-// The sort keys of one report column, taken once from the table before a sort, so that the
-// comparison itself only looks up two prepared keys.
+// The sort keys of a report's columns for one build of its list. A column's keys are taken
+// from the table the first time a sort by that column needs them (dates parsed once), so that
+// a tap on a heading only looks up prepared keys.
 class ReportSortKeys {
 public:
+    // Forgets the keys of the former build: the next Prepare takes them from the table.
+    void Clear();
+    // Makes `column` the one Compare and Sort use, taking its keys from the table unless
+    // this build has them already.
     void Prepare(const CVestaDoc& doc, int mode, int column);
 
     // The comparison of the rows at table positions p1 and p2: -1 when the first goes first
@@ -70,11 +75,20 @@ public:
 
 private:
     enum class Kind { none, alwaysAfter, number };
-    Kind kind = Kind::none;
+    struct ColumnKeys {
+        bool prepared = false;
+        Kind kind = Kind::none;
+        // Column 0: each row's moment in days; report 2's column 1: the value; report 3's
+        // column 1: the rank of the doctor's name in the person's alphabetical order.
+        std::vector<double> numbers;
+    };
+    static ColumnKeys TakeKeys(const CVestaDoc& doc, int mode, int column);
+
+    int preparedMode = kNoReport;
     std::size_t rowCount = 0;
-    // Column 0: each row's moment in days; report 2's column 1: the value; report 3's
-    // column 1: the rank of the doctor's name in the person's alphabetical order.
-    std::vector<double> numbers;
+    ColumnKeys columns[2];
+    int activeColumn = -1;  // -1: a column without keys
+    const ColumnKeys& Active() const;
 };
 
 // Removes the row at `position` of the report's table and writes the table at once. When

@@ -147,6 +147,7 @@ void CVestaView::BuildReport(int mode) {
     // The list holds only the count of rows; a row's texts are written when it is shown,
     // from the table position at its place in the order.
     const CVestaDoc& doc = *GetDocument();
+    sortKeys.Clear();
     sortKeys.Prepare(doc, mode, sortState.sortColumn);
     shownPositions = sortKeys.SortedPositions(sortState.sortAscending != 0);
     reportList.SetItemCountEx(static_cast<int>(shownPositions.size()));
@@ -163,7 +164,8 @@ void CVestaView::BuildReport(int mode) {
 }
 
 void CVestaView::SortReport() {
-    // The keys are taken from the table once per sort; the comparison only looks them up.
+    // A column's keys are taken from the table once per build; the comparison only looks
+    // them up.
     sortKeys.Prepare(*GetDocument(), reportMode, sortState.sortColumn);
     sortKeys.Sort(shownPositions, sortState.sortAscending != 0);
     // The selection does not follow its row to the row's new place.
