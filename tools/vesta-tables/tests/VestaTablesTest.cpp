@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,11 +117,15 @@ TEST_F(VestaTablesTest, BadInputIsRefusedWithoutWritingAFile) {
 TEST_F(VestaTablesTest, UnreadableFilesGiveAClearMessage) {
     std::ofstream(File("short.dat")) << "abc";
     std::ofstream(File("kind.dat"), std::ios::binary).write("\x0C\0\0\0\0\0\0\0", 8);
+    ASSERT_EQ(::mkfifo(File("fifo.dat").c_str(), 0600), 0);  // nobody writes to it: a read would wait
+    fs::create_directory(File("folder.dat"));
     struct Case { std::string file; const char* message; };
     const Case cases[] = {
         {File("missing.dat"), "cannot open"},
         {File("short.dat"), "not a table file"},
         {File("kind.dat"), "kind 12"},
+        {File("fifo.dat"), "not a regular file"},
+        {File("folder.dat"), "not a regular file"},
     };
     for (const auto& c : cases) {
         const ToolResult r = RunTool("dump " + c.file);
