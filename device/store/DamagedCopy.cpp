@@ -67,6 +67,9 @@ bool KeepDamagedCopy(std::u16string_view tableDevicePath, std::string& copyHostP
     }
     ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
+    // The copy's name must be on the disk before the table is rewritten, or a power cut
+    // could leave the new table and no copy of the old one.
+    ok = ok && handheld::SyncFolderOf(copyHostPath);
     if (!ok)
         ::unlink(copyHostPath.c_str());
     return ok;

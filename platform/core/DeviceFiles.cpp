@@ -220,12 +220,17 @@ bool ReplaceFile(std::u16string_view sourceDevicePath, std::u16string_view targe
         return false;
     // The rename is done and visible; syncing the folder makes it survive a power cut.
     // A failure here cannot undo the replace, so it is not reported.
-    const int folder = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    SyncFolderOf(target);
     return true;
+}
+
+bool SyncFolderOf(const std::filesystem::path& hostFile) {
+    const int folder = ::open(hostFile.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const bool synced = ::fsync(folder) == 0;
+    ::close(folder);
+    return synced;
 }
 
 }  // namespace handheld

@@ -76,6 +76,10 @@ private:
     int fd_ = -1;
 };
 
+// Syncs the folder that holds the host file, so that the file's name in it survives a power
+// cut (syncing a file keeps its bytes, not its entry in the folder).
+bool SyncFolderOf(const std::filesystem::path& hostFile);
+
 // Replaces target with source in one step (rename) and makes the change durable by syncing
 // the folder that holds target. Both must lie on one file system.
 bool ReplaceFile(std::u16string_view sourceDevicePath, std::u16string_view targetDevicePath);
