@@ -10,6 +10,8 @@
 #include "platform/appmgr/CabPackage.h"
 #include "platform/appmgr/IniText.h"
 #include "platform/appmgr/SetupInfo.h"
+#include "platform/core/DeviceFiles.h"
+#include "platform/core/FaultInjection.h"
 
 namespace appmgr {
 namespace {
@@ -117,12 +119,53 @@ bool DeviceInstaller::Stage(const std::filesystem::path& target, const std::stri
 }
 
 bool DeviceInstaller::PutInPlace(std::string& error) {
+    // Each file the package replaces stays on the device under a second name until every
+    // file is in place, so that a rename failing part way can put the former ones back: the
+    // device then holds the old program whole rather than part of each.
+    struct Placed {
+        std::filesystem::path target, previous;
+        bool hadPrevious = false;
+    };
+    std::vector<Placed> placed;
+    auto rollBack = [&] {
+        for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+            if (it->hadPrevious)
+                rename(it->previous.c_str(), it->target.c_str());
+            else
+                unlink(it->target.c_str());
+        }
+    };
     for (std::size_t i = 0; i < staged_.size(); ++i) {
-        if (rename(staged_[i].staged.c_str(), staged_[i].target.c_str()) != 0) {
-            error = "cannot put " + staged_[i].target.string() + " in place: " + std::strerror(errno);
+        Placed file{staged_[i].target, staged_[i].target.string() + ".previous"};
+        unlink(file.previous.c_str());  // left by an install that was cut off
+        file.hadPrevious = link(file.target.c_str(), file.previous.c_str()) == 0;
+        const int linkErrno = errno;
+        bool ok = file.hadPrevious || linkErrno == ENOENT;
+        if (!ok)
+            error = "cannot keep " + file.target.string() + " while the package is put in place: " +
+                    std::strerror(linkErrno);
+        if (ok) {
+            const bool failed = handheld::faults::ShouldFail(handheld::faults::Operation::Rename);
+            if (failed)
+                errno = EIO;
+            if (failed || rename(staged_[i].staged.c_str(), file.target.c_str()) != 0) {
+                error = "cannot put " + file.target.string() + " in place: " + std::strerror(errno);
+                ok = false;
+            }
+        }
+        if (!ok) {
+            if (file.hadPrevious)
+                unlink(file.previous.c_str());
+            rollBack();
             staged_.erase(staged_.begin(), staged_.begin() + static_cast<std::ptrdiff_t>(i));
             return false;
         }
+        placed.push_back(std::move(file));
+    }
+    for (const Placed& file : placed) {
+        if (file.hadPrevious)
+            unlink(file.previous.c_str());
+        handheld::SyncFolderOf(file.target);
     }
     staged_.clear();
     return true;

@@ -9,6 +9,7 @@
 #include "platform/appmgr/CabPackage.h"
 #include "platform/appmgr/DeviceInstaller.h"
 #include "platform/appmgr/SetupInfo.h"
+#include "platform/core/FaultInjection.h"
 
 namespace fs = std::filesystem;
 
@@ -117,6 +118,37 @@ TEST_F(DeviceInstallerTest, FailureHalfwayLeavesTheOldProgramWhole) {
             EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << c.name << ": " << entry.path();
         EXPECT_EQ(report_, "") << c.name;
     }
+}
+
+// The files are renamed into place one by one; when a rename fails part way, the files
+// already put in place go back to what they were, and nothing is left under a second name.
+TEST_F(DeviceInstallerTest, ARenameFailingPartWayPutsTheFormerFilesBack) {
+    // The package's order: Vesta.exe, Measures.dat, then the shortcut.
+    for (const int failing : {1, 2, 3}) {
+        SCOPED_TRACE(failing);
+        TearDown();
+        SetUp();
+        Write(Program() / "Vesta.exe", "program v1");
+        Write(root_ / "Windows" / "Start Menu" / "Heronway.lnk", "the former shortcut");
+        handheld::faults::FailNth(handheld::faults::Operation::Rename, failing);
+        std::string error;
+        EXPECT_FALSE(Install(error));
+        handheld::faults::Reset();
+        EXPECT_NE(error.find("in place"), std::string::npos) << error;
+        EXPECT_EQ(Read(Program() / "Vesta.exe"), "program v1");
+        EXPECT_FALSE(fs::exists(Program() / "Measures.dat")) << "a file the device did not have is taken out again";
+        EXPECT_EQ(Read(root_ / "Windows" / "Start Menu" / "Heronway.lnk"), "the former shortcut");
+        for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+            EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << entry.path();
+            EXPECT_EQ(entry.path().string().find(".previous"), std::string::npos) << entry.path();
+        }
+        EXPECT_EQ(report_, "");
+    }
+    // The next install goes through and keeps nothing beside the files.
+    std::string error;
+    ASSERT_TRUE(Install(error)) << error;
+    EXPECT_EQ(Read(Program() / "Vesta.exe"), "program v2");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Program()), fs::directory_iterator()), 2);
 }
 
 TEST_F(DeviceInstallerTest, ProcessorTypeOfTheDevice) {
