@@ -8,7 +8,6 @@
 #include "device/entry/VisitDoctorDlg.h"
 #include "device/resources/ResourceIds.h"
 #include "device/shell/Edition.h"
-#include "device/shell/MainFrm.h"
 #include "device/shell/base/SaveMessages.h"
 #include "device/store/VestaDoc.h"
 #include "platform/framework/base/MessageBox.h"
@@ -248,22 +247,14 @@ void CVestaView::OnDelete() {
     TellSaveOutcome(result);
 }
 
-void CVestaView::OnCheckBloodPressureButton() {
-    if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame()))
-        frame->OnCheckBloodPressure();
+// The picture buttons are the menu's commands: they go through the routing to the frame,
+// which runs the entry dialogs.
+void CVestaView::SendFrameCommand(UINT command) {
+    if (CFrameWnd* frame = GetParentFrame())
+        frame->SendMessage(WM_COMMAND, command);
 }
 
-void CVestaView::OnCheckTemperatureButton() {
-    if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame()))
-        frame->OnCheckTemperature();
-}
-
-void CVestaView::OnTakeMedicationButton() {
-    if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame()))
-        frame->OnTakeMedication();
-}
-
-void CVestaView::OnNewAppointment() {
-    if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame()))
-        frame->OnVisitDoctor();
-}
+void CVestaView::OnCheckBloodPressureButton() { SendFrameCommand(ID_FEATURES_CHECKBLOODPRESSURE); }
+void CVestaView::OnCheckTemperatureButton() { SendFrameCommand(ID_FEATURES_CHECKTEMPERATURE); }
+void CVestaView::OnTakeMedicationButton() { SendFrameCommand(ID_FEATURES_TAKEMEDICATION); }
+void CVestaView::OnNewAppointment() { SendFrameCommand(ID_FEATURES_VISITDOCTOR); }

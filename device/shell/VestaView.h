@@ -71,6 +71,7 @@ private:
     void ShowReport(int mode, handheld::UINT emptyMessage);
     void ShowReportScreen(bool report);
     void SortReport();
+    void SendFrameCommand(handheld::UINT command);
     // The table position of the first selected row, or -1 when none is selected.
     int SelectedPosition() const;
 
