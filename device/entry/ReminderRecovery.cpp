@@ -97,6 +97,18 @@ bool InThisLocalesForm(const std::u16string& text) {
 
 class ReminderRecovery : public LoadReminderSteps {
 public:
+    // Rescheduling needs the rows only when the store was made anew; looking for orphans only
+    // when any notification is pending (as PendingReminders counts them).
+    bool HaveWork(bool tablesSteady) override {
+        if (NotificationStoreNeedsRescheduling())
+            return true;
+        if (!tablesSteady)
+            return false;
+        std::uint32_t count = 0;
+        CeGetUserNotificationHandles(nullptr, 0, &count);
+        return count > 0;
+    }
+
     void BeforeCheck(const CRecordTable<TVisitDoctor>& visits, const CRecordTable<TTakeMedicine>& intakes,
                      bool) override {
         if (!NotificationStoreNeedsRescheduling())

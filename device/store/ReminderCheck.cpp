@@ -40,6 +40,15 @@ void RunLoadReminderCheck(CRecordTable<TVisitDoctor>& visits, CRecordTable<TTake
         g_steps->AfterCheck(visits, intakes, tablesSteady);
 }
 
+LoadReminderWork PlanLoadReminderWork(bool tablesSteady) {
+    ReminderCheckLoad bracket;  // one look at the notifications answers both questions
+    if (g_steps && g_steps->HaveWork(tablesSteady))
+        return LoadReminderWork::OverRowsNow;
+    if (!g_check)
+        return LoadReminderWork::None;
+    return g_check->AnyPending() ? LoadReminderWork::OverRowsNow : LoadReminderWork::ClearOnRead;
+}
+
 ReminderCheckLoad::ReminderCheckLoad() : check_(g_check) {
     if (check_)
         check_->BeginLoad();

@@ -42,9 +42,28 @@ public:
                              bool tablesSteady) = 0;
     virtual void AfterCheck(const CRecordTable<TVisitDoctor>& visits, const CRecordTable<TTakeMedicine>& intakes,
                             bool tablesSteady) = 0;
+    // False when neither step would do anything at this load whatever the rows hold: the
+    // load then need not read the visits and intakes for them.
+    virtual bool HaveWork(bool tablesSteady) { return true; }
 };
 
 void SetLoadReminderSteps(LoadReminderSteps* steps);
+
+// What a load's reminder work needs of its visits and intakes, from one look at the
+// platform's notifications when the load starts.
+enum class LoadReminderWork {
+    None,         // no check and no step with work: every row keeps the flag its file holds
+    OverRowsNow,  // the rows are read at once and RunLoadReminderCheck runs over them
+    ClearOnRead,  // nothing at all is pending and the steps have no work: every row's
+                  // `remind` reads 0, whenever its table is read (ClearRemindFlags)
+};
+LoadReminderWork PlanLoadReminderWork(bool tablesSteady);
+
+// What the check comes to for rows read after a load that found nothing pending.
+template <class Row> void ClearRemindFlags(CRecordTable<Row>& rows) {
+    for (Row& row : rows)
+        row.remind = 0;
+}
 
 // `remind` becomes 0 when the reminder that the record's title and text name is no longer
 // pending.

@@ -46,12 +46,21 @@ template <class T> std::uint64_t MinimumRecordBytes() {
 //
 // `damaged`, when given, becomes true when the file exists but was not read whole: another
 // kind, cut short, fewer records than it counts, or bytes after the last counted record.
+template <class T> int ReadTable(handheld::DeviceFile& file, CRecordTable<T>& table, bool* damaged = nullptr);
+
 template <class T> int ReadTable(std::u16string_view path, CRecordTable<T>& table, bool* damaged = nullptr) {
     if (damaged)
         *damaged = false;
     handheld::DeviceFile file;
     if (!file.OpenForReading(path))
         return 0;
+    return ReadTable(file, table, damaged);
+}
+
+// The same from a table file already open for reading, from its start.
+template <class T> int ReadTable(handheld::DeviceFile& file, CRecordTable<T>& table, bool* damaged) {
+    if (damaged)
+        *damaged = false;
     const bool empty = file.Size() == 0;
     handheld::CArchive archive(file, handheld::CArchive::load);
     std::uint32_t kind = 0, count = 0;

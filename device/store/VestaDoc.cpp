@@ -1,5 +1,7 @@
 #include "device/store/VestaDoc.h"
 
+#include <memory>
+
 #include "device/store/DamagedCopy.h"
 #include "device/store/DocumentHost.h"
 #include "device/store/ReminderCheck.h"
@@ -30,13 +32,43 @@ CVestaDoc::~CVestaDoc() {
         g_current = nullptr;
 }
 
-template <class T> void CVestaDoc::Load(CRecordTable<T>& table) {
-    bool damaged = false;
-    ReadTable(GetDataFilePath(T::kFileName), table, &damaged);
-    m_readDamaged[T::kKind] = damaged;
+template <class T> void CVestaDoc::Load(CRecordTable<T>& table, void (*afterRead)(CRecordTable<T>&)) {
+    m_readDamaged[T::kKind] = false;
+    auto file = std::make_shared<handheld::DeviceFile>();
+    if (!file->OpenForReading(GetDataFilePath(T::kFileName)))
+        return;  // missing, or not a regular file: the table stays empty
+    table.DeferRead([this, file, afterRead](CRecordTable<T>& rows) {
+        bool damaged = false;
+        ReadTable(*file, rows, &damaged);
+        file->Close();
+        m_readDamaged[T::kKind] = damaged;
+        if (afterRead)
+            afterRead(rows);
+    });
+}
+
+void CVestaDoc::ReadTableOfKind(std::uint32_t kind) const {
+    switch (kind) {
+    case TMeasure::kKind: m_measures.Settle(); break;
+    case TMedicine::kKind: m_medicines.Settle(); break;
+    case TDoctorType::kKind: m_doctorTypes.Settle(); break;
+    case TBloodPressure::kKind: m_bloodPressures.Settle(); break;
+    case TTemperatureType::kKind: m_temperatureTypes.Settle(); break;
+    case TCheckTemperature::kKind: m_checkTemperatures.Settle(); break;
+    case TDoctor::kKind: m_doctors.Settle(); break;
+    case TTakeMedicine::kKind: m_takeMedicines.Settle(); break;
+    case TVisitDoctor::kKind: m_visitDoctors.Settle(); break;
+    default: break;
+    }
+}
+
+bool CVestaDoc::WasReadDamaged(std::uint32_t kind) const {
+    ReadTableOfKind(kind);
+    return kind < m_readDamaged.size() && m_readDamaged[kind];
 }
 
 template <class T> SaveResult CVestaDoc::Write(CRecordTable<T>& table) {
+    table.Settle();  // whether it was read damaged is known once it is read
     SaveResult result;
     const std::u16string path = GetDataFilePath(T::kFileName);
     if (m_readDamaged[T::kKind]) {
@@ -65,22 +97,37 @@ template SaveResult CVestaDoc::Write(CRecordTable<TVisitDoctor>&);
 bool CVestaDoc::LoadTables() {
     if (!CDocument::OnNewDocument())
         return false;
-    // No other writer on the device changes a table or its reminders while this load reads
+    // No other writer on the device changes a table or its reminders while this load opens
     // them and looks for reminders that no row holds any more. Without the lock in time the
-    // tables are read all the same, and that look is left for another start.
+    // tables are opened all the same, and that look is left for another start.
     handheld::DeviceLock lock(handheld::kTablesLockName);
+    const bool steady = lock.Held();
+    // Whether each visit's and intake's reminder is still pending. With nothing pending at
+    // all (and nothing to schedule again), every row's flag reads 0, so those two tables can
+    // wait for their first use like the others; otherwise they are read now and checked.
+    const LoadReminderWork reminderWork = PlanLoadReminderWork(steady);
+    const bool clearFlags = reminderWork == LoadReminderWork::ClearOnRead;
+    // Each table file is opened now and read on the table's first use: the home screen shows
+    // no rows, so start-up does not wait for them. Every writer replaces a table file by
+    // renaming a new one over it, so the file opened here keeps the bytes it has now, and a
+    // table read later holds what the device held when the program started.
     Load(m_bloodPressures);
     Load(m_checkTemperatures);
     Load(m_doctors);
     Load(m_doctorTypes);
     Load(m_measures);
     Load(m_medicines);
-    Load(m_takeMedicines);
+    Load(m_takeMedicines, clearFlags ? &ClearRemindFlags<TTakeMedicine> : nullptr);
     Load(m_temperatureTypes);
-    Load(m_visitDoctors);
-    // Whether each visit's and intake's reminder is still pending, over the loaded tables.
-    RunLoadReminderCheck(m_visitDoctors, m_takeMedicines, lock.Held());
+    Load(m_visitDoctors, clearFlags ? &ClearRemindFlags<TVisitDoctor> : nullptr);
+    if (reminderWork == LoadReminderWork::OverRowsNow)
+        RunLoadReminderCheck(m_visitDoctors, m_takeMedicines, steady);
     return true;
+}
+
+void CVestaDoc::ReadEveryTable() const {
+    for (std::uint32_t kind = 1; kind <= 9; ++kind)
+        ReadTableOfKind(kind);
 }
 
 std::u16string CVestaDoc::GetDataFilePath(std::u16string_view fileName) {

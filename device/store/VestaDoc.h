@@ -21,9 +21,12 @@ public:
     ~CVestaDoc() override;
 
     // The framework's new-document step: loads every table file. Returns true whatever
-    // the outcome of each file.
+    // the outcome of each file. A table's rows are read from the file opened here on the
+    // table's first use (CRecordTable::DeferRead); what every caller sees is the same.
     bool OnNewDocument() override { return LoadTables(); }
     bool LoadTables();
+    // Reads now every table still waiting for its first use.
+    void ReadEveryTable() const;
     void Serialize(handheld::CArchive& archive) override {}
 
     static std::u16string GetDataFilePath(std::u16string_view fileName);
@@ -41,7 +44,7 @@ public:
     bool SaveVisitDoctors();
 
     // Whether the table of this kind was read damaged and has not been saved since.
-    bool WasReadDamaged(std::uint32_t kind) const { return kind < m_readDamaged.size() && m_readDamaged[kind]; }
+    bool WasReadDamaged(std::uint32_t kind) const;
 
     CRecordTable<TDoctorType> m_doctorTypes;
     CRecordTable<TMeasure> m_measures;
@@ -54,9 +57,12 @@ public:
     CRecordTable<TVisitDoctor> m_visitDoctors;
 
 private:
-    template <class T> void Load(CRecordTable<T>& table);
+    // Opens the table's file and leaves its read to the table's first use; `afterRead` runs
+    // over the rows once they are read.
+    template <class T> void Load(CRecordTable<T>& table, void (*afterRead)(CRecordTable<T>&) = nullptr);
+    void ReadTableOfKind(std::uint32_t kind) const;
 
-    std::bitset<10> m_readDamaged;  // by table kind
+    std::bitset<10> m_readDamaged;  // by table kind, known once the table is read
 };
 
 // The one document, as every dialog, view and frame command reaches it: the document most
