@@ -9,8 +9,11 @@
 //     (an empty notification store);
 //   a report, command to painted    vs  the same rows in a virtual list (a model over the
 //     list                              sorted positions, cells made when shown);
-//   start-up of Vesta.exe to the    vs  the same start-up on an empty device.
+//   start-up of Vesta.exe to the    vs  the same start-up on an empty device;
 //     painted home screen
+//   the same start-up with a pending reminder (the visits and intakes are then read and checked
+//     at start), and a start-up that opens the four reports before it quits (every table
+//     read: the work the first use of each table pays), beside the same floor.
 //
 // The ratios are printed after the table of results. The machine is shared: compare the
 // ratios of one run, not absolute times across runs.
@@ -69,6 +72,8 @@ fs::path g_vesta;           // the program, for the start-up figures
 
 fs::path DeviceRoot(int scale) { return g_base / ("diary-x" + std::to_string(scale)); }
 fs::path EmptyDeviceRoot() { return g_base / "empty"; }
+// The diary with one more visit, still ahead, whose reminder is pending.
+fs::path PendingReminderRoot(int scale) { return g_base / ("diary-x" + std::to_string(scale) + "-reminder"); }
 fs::path ProgramFolder(const fs::path& root) { return root / "Program Files" / "Heronway"; }
 
 // A document that does not become the application's: the report figures keep theirs.
@@ -99,11 +104,36 @@ void WriteDiary(int scale) {
     doc->SaveDoctors();
 }
 
+// The diary's tables, one visit with a reminder in the year 2100 added, and that reminder
+// pending in the device's notification store.
+void WritePendingReminderDiary(int scale) {
+    const fs::path root = PendingReminderRoot(scale);
+    fs::create_directories(ProgramFolder(root));
+    fs::copy(ProgramFolder(DeviceRoot(scale)), ProgramFolder(root),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    UseDevice(root);
+    SetPendingReminderCheck(nullptr);
+    DetachedDocument doc;
+    doc->OnNewDocument();
+    TVisitDoctor visit;
+    visit.date = DateTime::FromParts(2100, 1, 4, 9, 30, 0);
+    visit.doctor = u"Dr. Doctor 7";
+    visit.remind = 1;
+    visit.before = 0;
+    doc->m_visitDoctors.Append(visit);
+    std::u16string text;
+    visit.GetReminderText(text);
+    if (!doc->SaveVisitDoctors() || !ReminderService::SetReminder(visit.GetReminderTitle(), text, visit.date, 0))
+        std::fprintf(stderr, "the diary with a pending reminder was not written\n");
+}
+
 // --- Loading -------------------------------------------------------------------------------
 
 void LoadOnce(benchmark::State& state) {
     DetachedDocument doc;
     doc->OnNewDocument();
+    // Every table is read on its first use; the load's figure is all nine read.
+    doc->ReadEveryTable();
     if (doc->m_bloodPressures.GetCount() != 22000 * state.range(0))
         state.SkipWithError("the diary did not load whole");
     benchmark::DoNotOptimize(doc->m_visitDoctors.GetCount());
@@ -222,6 +252,7 @@ void BM_SaveOneReading(benchmark::State& state) {
     SetPendingReminderCheck(nullptr);
     DetachedDocument doc;
     doc->OnNewDocument();
+    doc->ReadEveryTable();
     int i = 0;
     for (auto _ : state) {
         doc->m_bloodPressures.GetAt(0).notes = Number(i++ % 10);
@@ -373,8 +404,8 @@ void BM_IntakeReportFloor_VirtualList(benchmark::State& state) { VirtualListFloo
 // is idle, after the first paint, and quits at once. The time of record is the CPU time the
 // program took (user and system), which a busy machine does not inflate; the wall time is
 // shown beside it.
-void StartUp(benchmark::State& state, const fs::path& root) {
-    const fs::path script = g_base / "quit.txt";
+void StartUp(benchmark::State& state, const fs::path& root, const char* scriptName = "quit.txt") {
+    const fs::path script = g_base / scriptName;
     std::vector<std::string> variables;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "HANDHELD_", 9) != 0 && std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
@@ -406,6 +437,14 @@ void StartUp(benchmark::State& state, const fs::path& root) {
 
 void BM_StartUp(benchmark::State& state) { StartUp(state, DeviceRoot(static_cast<int>(state.range(0)))); }
 void BM_StartUpFloor_EmptyDevice(benchmark::State& state) { StartUp(state, EmptyDeviceRoot()); }
+// With a reminder pending, the load reads the visits and intakes at once to check them.
+void BM_StartUpWithPendingReminder(benchmark::State& state) {
+    StartUp(state, PendingReminderRoot(static_cast<int>(state.range(0))));
+}
+// The start, the four reports opened one after the other, then quit: every table is read.
+void BM_StartUpThenEveryReport(benchmark::State& state) {
+    StartUp(state, DeviceRoot(static_cast<int>(state.range(0))), "reports.txt");
+}
 
 void Scaled(benchmark::internal::Benchmark* b) {
     for (int scale : kScales)
@@ -424,6 +463,8 @@ BENCHMARK(BM_IntakeReport)->Apply(Scaled);
 BENCHMARK(BM_IntakeReportFloor_VirtualList)->Apply(Scaled);
 BENCHMARK(BM_StartUp)->Apply(Scaled)->UseManualTime();
 BENCHMARK(BM_StartUpFloor_EmptyDevice)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_StartUpWithPendingReminder)->Apply(Scaled)->UseManualTime();
+BENCHMARK(BM_StartUpThenEveryReport)->Apply(Scaled)->UseManualTime();
 
 }  // namespace
 
@@ -438,8 +479,13 @@ int main(int argc, char** argv) {
         setenv("XDG_RUNTIME_DIR", (g_base / "runtime").c_str(), 1);
     }
     std::ofstream(g_base / "quit.txt") << "quit\n";
-    for (int scale : kScales)
+    std::ofstream(g_base / "reports.txt") << "command " << ID_REPORTS_VIEWBLOODPRESSURE << "\ncommand "
+                                          << ID_REPORTS_VIEWTEMPERATURE << "\ncommand " << ID_REPORTS_VIEWAPPOINTMENTS
+                                          << "\ncommand " << ID_REPORTS_MEDICATIONSCHEDULE << "\nquit\n";
+    for (int scale : kScales) {
         WriteDiary(scale);
+        WritePendingReminderDiary(scale);
+    }
     for (int scale : kScales) {
         std::uintmax_t bytes = 0;
         for (const auto& entry : fs::directory_iterator(ProgramFolder(DeviceRoot(scale))))
@@ -467,6 +513,8 @@ int main(int argc, char** argv) {
         ratio("BM_BloodPressureReport" + x, "BM_BloodPressureReportFloor_VirtualList" + x, true);
         ratio("BM_IntakeReport" + x, "BM_IntakeReportFloor_VirtualList" + x, true);
         ratio("BM_StartUp" + x + "/manual_time", "BM_StartUpFloor_EmptyDevice/0/manual_time", false);
+        ratio("BM_StartUpWithPendingReminder" + x + "/manual_time", "BM_StartUpFloor_EmptyDevice/0/manual_time", false);
+        ratio("BM_StartUpThenEveryReport" + x + "/manual_time", "BM_StartUpFloor_EmptyDevice/0/manual_time", false);
     }
     TheProgram().app.reset();
     fs::remove_all(g_base);

@@ -67,6 +67,7 @@ void Load(benchmark::State& state, const fs::path& root, bool check) {
     for (auto _ : state) {
         CVestaDoc doc;
         doc.OnNewDocument();
+        doc.ReadEveryTable();  // each table is read on its first use; here all nine
         benchmark::DoNotOptimize(doc.m_visitDoctors.GetCount());
     }
 }

@@ -56,6 +56,7 @@ void BM_LoadDiary(benchmark::State& state) {
     for (auto _ : state) {
         CVestaDoc doc;
         doc.OnNewDocument();
+        doc.ReadEveryTable();  // each table is read on its first use; here all nine
         benchmark::DoNotOptimize(doc.m_bloodPressures.GetCount());
     }
 }
@@ -79,6 +80,7 @@ void BM_LoadDiaryFloor_ReadRawBytes(benchmark::State& state) {
 void BM_SaveOneReading(benchmark::State& state) {
     CVestaDoc doc;
     doc.OnNewDocument();
+    doc.ReadEveryTable();
     int i = 0;
     for (auto _ : state) {
         doc.m_bloodPressures.GetAt(0).notes = bench::Number(i++);

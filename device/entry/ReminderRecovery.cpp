@@ -108,6 +108,9 @@ public:
         CeGetUserNotificationHandles(nullptr, 0, &count);
         return count > 0;
     }
+    // Rescheduling goes by the flags the files hold; the look for orphans only by rows that
+    // still have a reminder after the check.
+    bool NeedEveryRow() override { return NotificationStoreNeedsRescheduling(); }
 
     void BeforeCheck(const CRecordTable<TVisitDoctor>& visits, const CRecordTable<TTakeMedicine>& intakes,
                      bool) override {

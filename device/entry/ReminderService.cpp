@@ -1,6 +1,8 @@
 #include "device/entry/ReminderService.h"
 
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,27 @@ HNOTIFICATION FindPendingUnder(const std::u16string& title, const std::u16string
     return 0;
 }
 
+// The titles of the store's notifications, of every state and program; none when any of them
+// cannot be read.
+std::optional<std::set<std::u16string>> TitlesOfNotifications(std::uint32_t count) {
+    std::vector<HNOTIFICATION> handles(count);
+    if (!CeGetUserNotificationHandles(handles.data(), count, &count))
+        return std::nullopt;
+    std::set<std::u16string> titles;
+    std::vector<std::uint64_t> block;
+    for (HNOTIFICATION handle : handles) {
+        std::uint32_t size = 0;
+        CeGetUserNotification(handle, 0, &size, nullptr);
+        block.assign((size + 7) / 8, 0);
+        if (size == 0 || !CeGetUserNotification(handle, size, &size, reinterpret_cast<std::uint8_t*>(block.data())))
+            return std::nullopt;
+        const auto* info = reinterpret_cast<const CE_NOTIFICATION_INFO_HEADER*>(block.data());
+        if (info->pceun && info->pceun->pwszDialogTitle)
+            titles.insert(info->pceun->pwszDialogTitle);
+    }
+    return titles;
+}
+
 class LoadCheck : public PendingReminderCheck {
 public:
     bool IsPending(const std::u16string& title, const std::u16string& text) override {
@@ -76,11 +99,22 @@ public:
     // During a load: false when the store holds no notification at all, so that no row's
     // reminder text needs forming. Outside a load every row asks the store itself.
     bool AnyPending() override { return loads_.empty() || loads_.back().anyNotification; }
+    // During a load: false when no notification in the store carries this title (whatever
+    // its state or program), so no row with it can be pending.
+    bool AnyPendingTitled(const std::u16string& title) override {
+        if (loads_.empty() || !loads_.back().titles)
+            return AnyPending();
+        return loads_.back().titles->contains(CutNotificationText(title));
+    }
     void BeginLoad() override {
-        loads_.push_back({std::make_unique<NotificationSnapshot>(), EarlierLocales(), true});
+        loads_.push_back({std::make_unique<NotificationSnapshot>(), EarlierLocales(), true, {}});
         // Counted in the snapshot just taken; a store that cannot be read counts as maybe.
         std::uint32_t count = 0;
         loads_.back().anyNotification = !CeGetUserNotificationHandles(nullptr, 0, &count) || count > 0;
+        if (!loads_.back().anyNotification)
+            loads_.back().titles.emplace();
+        else
+            loads_.back().titles = TitlesOfNotifications(count);
     }
     void EndLoad() override {
         if (!loads_.empty())
@@ -93,6 +127,7 @@ private:
         std::unique_ptr<NotificationSnapshot> snapshot;
         std::vector<std::string> earlierLocales;
         bool anyNotification;
+        std::optional<std::set<std::u16string>> titles;  // none when the store could not be read
     };
     std::vector<Load> loads_;
 };

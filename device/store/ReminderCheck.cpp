@@ -40,13 +40,18 @@ void RunLoadReminderCheck(CRecordTable<TVisitDoctor>& visits, CRecordTable<TTake
         g_steps->AfterCheck(visits, intakes, tablesSteady);
 }
 
-LoadReminderWork PlanLoadReminderWork(bool tablesSteady) {
-    ReminderCheckLoad bracket;  // one look at the notifications answers both questions
-    if (g_steps && g_steps->HaveWork(tablesSteady))
-        return LoadReminderWork::OverRowsNow;
+LoadReminderPlan PlanLoadReminderWork(bool tablesSteady) {
+    using enum LoadReminderWork;
+    ReminderCheckLoad bracket;  // one look at the notifications answers every question
+    const bool stepsWork = g_steps && g_steps->HaveWork(tablesSteady);
     if (!g_check)
-        return LoadReminderWork::None;
-    return g_check->AnyPending() ? LoadReminderWork::OverRowsNow : LoadReminderWork::ClearOnRead;
+        return stepsWork ? LoadReminderPlan{OverRowsNow, OverRowsNow} : LoadReminderPlan{None, None};
+    if (stepsWork && g_steps->NeedEveryRow())
+        return {OverRowsNow, OverRowsNow};
+    // Otherwise the steps look only at rows the check leaves a reminder, and the check leaves
+    // none in a table whose reminder title no pending notification carries.
+    auto work = [](const std::u16string& title) { return g_check->AnyPendingTitled(title) ? OverRowsNow : ClearOnRead; };
+    return {work(TVisitDoctor().GetReminderTitle()), work(TTakeMedicine().GetReminderTitle())};
 }
 
 ReminderCheckLoad::ReminderCheckLoad() : check_(g_check) {

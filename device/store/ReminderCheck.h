@@ -21,6 +21,9 @@ public:
     // False when nothing at all is pending: every row then reads `remind` 0 without the
     // work of forming its reminder text.
     virtual bool AnyPending() { return true; }
+    // False when no notification with this title can be pending: every row whose reminder
+    // has this title then reads `remind` 0. Asked during a load.
+    virtual bool AnyPendingTitled(const std::u16string& title) { return AnyPending(); }
     // A document load brackets its questions with these, so that the check can answer every
     // row of one load from one look at the platform's notifications.
     virtual void BeginLoad() {}
@@ -45,19 +48,28 @@ public:
     // False when neither step would do anything at this load whatever the rows hold: the
     // load then need not read the visits and intakes for them.
     virtual bool HaveWork(bool tablesSteady) { return true; }
+    // True when the steps look at rows whatever the check makes of their flags (rescheduling
+    // looks at the flags as the files hold them). Otherwise they look only at rows whose
+    // reminder the check found pending.
+    virtual bool NeedEveryRow() { return true; }
 };
 
 void SetLoadReminderSteps(LoadReminderSteps* steps);
 
-// What a load's reminder work needs of its visits and intakes, from one look at the
+// What a load's reminder work needs of the visits and of the intakes, from one look at the
 // platform's notifications when the load starts.
 enum class LoadReminderWork {
     None,         // no check and no step with work: every row keeps the flag its file holds
     OverRowsNow,  // the rows are read at once and RunLoadReminderCheck runs over them
-    ClearOnRead,  // nothing at all is pending and the steps have no work: every row's
-                  // `remind` reads 0, whenever its table is read (ClearRemindFlags)
+    ClearOnRead,  // no reminder with the table's title is pending, so no row keeps its flag
+                  // and the steps have nothing in the table to look at: every row's `remind`
+                  // reads 0, whenever the table is read (ClearRemindFlags)
 };
-LoadReminderWork PlanLoadReminderWork(bool tablesSteady);
+struct LoadReminderPlan {
+    LoadReminderWork visits = LoadReminderWork::None;
+    LoadReminderWork intakes = LoadReminderWork::None;
+};
+LoadReminderPlan PlanLoadReminderWork(bool tablesSteady);
 
 // What the check comes to for rows read after a load that found nothing pending.
 template <class Row> void ClearRemindFlags(CRecordTable<Row>& rows) {

@@ -102,11 +102,12 @@ bool CVestaDoc::LoadTables() {
     // tables are opened all the same, and that look is left for another start.
     handheld::DeviceLock lock(handheld::kTablesLockName);
     const bool steady = lock.Held();
-    // Whether each visit's and intake's reminder is still pending. With nothing pending at
-    // all (and nothing to schedule again), every row's flag reads 0, so those two tables can
-    // wait for their first use like the others; otherwise they are read now and checked.
-    const LoadReminderWork reminderWork = PlanLoadReminderWork(steady);
-    const bool clearFlags = reminderWork == LoadReminderWork::ClearOnRead;
+    // Whether each visit's and intake's reminder is still pending. A table none of whose
+    // reminders can be pending (no pending notification carries its title, nothing to
+    // schedule again) has every row's flag read 0 and waits for its first use like the
+    // others; otherwise it is read now and checked.
+    const LoadReminderPlan reminders = PlanLoadReminderWork(steady);
+    using enum LoadReminderWork;
     // Each table file is opened now and read on the table's first use: the home screen shows
     // no rows, so start-up does not wait for them. Every writer replaces a table file by
     // renaming a new one over it, so the file opened here keeps the bytes it has now, and a
@@ -117,11 +118,17 @@ bool CVestaDoc::LoadTables() {
     Load(m_doctorTypes);
     Load(m_measures);
     Load(m_medicines);
-    Load(m_takeMedicines, clearFlags ? &ClearRemindFlags<TTakeMedicine> : nullptr);
+    Load(m_takeMedicines, reminders.intakes == ClearOnRead ? &ClearRemindFlags<TTakeMedicine> : nullptr);
     Load(m_temperatureTypes);
-    Load(m_visitDoctors, clearFlags ? &ClearRemindFlags<TVisitDoctor> : nullptr);
-    if (reminderWork == LoadReminderWork::OverRowsNow)
-        RunLoadReminderCheck(m_visitDoctors, m_takeMedicines, steady);
+    Load(m_visitDoctors, reminders.visits == ClearOnRead ? &ClearRemindFlags<TVisitDoctor> : nullptr);
+    if (reminders.visits == OverRowsNow || reminders.intakes == OverRowsNow) {
+        // A table left for later holds no row the check would leave a reminder, so the steps
+        // see it as empty.
+        CRecordTable<TVisitDoctor> noVisits;
+        CRecordTable<TTakeMedicine> noIntakes;
+        RunLoadReminderCheck(reminders.visits == OverRowsNow ? m_visitDoctors : noVisits,
+                             reminders.intakes == OverRowsNow ? m_takeMedicines : noIntakes, steady);
+    }
     return true;
 }
 
