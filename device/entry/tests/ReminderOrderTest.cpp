@@ -290,3 +290,64 @@ TEST_F(ReminderOrderTest, ARecreatedStoreGetsTheRemindersOfRowsStillAheadBack) {
     again.LoadTables();
     EXPECT_EQ(Pending().size(), 2u);
 }
+
+// A table whose reminders the load finds none pending of is read on its first use. What the
+// load found holds for it all the same: rows read later keep the flags the load's check gave
+// them whatever the store holds by then, and the load's look for orphans has withdrawn them
+// before any table is used.
+TEST_F(ReminderOrderTest, TablesReadAfterTheLoadKeepWhatTheLoadsCheckFound) {
+    TTakeMedicine intake;
+    intake.name = u"Aspirin";
+    intake.remind = 1;
+    const TVisitDoctor adams = Visit(u"Dr Adams", u"", 1);
+    const TVisitDoctor brown = Visit(u"Dr Brown", u"", 1);
+    const TVisitDoctor orphan = Visit(u"Dr Gone", u"", 1);
+    struct Case {
+        const char* what;
+        std::vector<const TRecord*> pendingAtLoad;  // scheduled before the load
+        std::vector<const TRecord*> pendingAfter;   // scheduled after it, before any table is used
+        int adamsFlag, brownFlag, intakeFlag;
+        std::vector<std::u16string> pendingAfterLoad;
+    };
+    const Case cases[] = {
+        {"nothing pending", {}, {&adams, &intake}, 0, 0, 0, {TextOf(adams), TextOf(intake)}},
+        {"one visit pending", {&adams, &orphan}, {&intake}, 1, 0, 0, {TextOf(adams), TextOf(intake)}},
+        {"the intake pending", {&intake, &orphan}, {&brown}, 0, 0, 1, {TextOf(brown), TextOf(intake)}},
+    };
+    for (const Case& c : cases) {
+        std::vector<StoredNotification> all;
+        store->All(all);
+        for (const auto& n : all)
+            store->Remove(n.handle);
+        {
+            CVestaDoc doc;
+            doc.m_visitDoctors.Append(adams);
+            doc.m_visitDoctors.Append(brown);
+            doc.m_takeMedicines.Append(intake);
+            ASSERT_TRUE(doc.SaveVisitDoctors());
+            ASSERT_TRUE(doc.SaveTakeMedicines());
+        }
+        auto schedule = [](const std::vector<const TRecord*>& rows) {
+            for (const TRecord* row : rows)
+                ASSERT_TRUE(ReminderService::SetReminder(row->GetReminderTitle(), TextOf(*row), kVisitMoment, 60));
+        };
+        schedule(c.pendingAtLoad);
+
+        CVestaDoc doc;
+        doc.LoadTables();
+        std::vector<std::u16string> atLoad;
+        for (const auto& n : Pending())
+            atLoad.push_back(n.text.value_or(u""));
+        EXPECT_EQ(std::count(atLoad.begin(), atLoad.end(), TextOf(orphan)), 0) << c.what << ": orphan withdrawn at load";
+        schedule(c.pendingAfter);
+
+        ASSERT_EQ(doc.m_visitDoctors.GetCount(), 2) << c.what;
+        EXPECT_EQ(doc.m_visitDoctors.GetAt(0).remind, c.adamsFlag) << c.what;
+        EXPECT_EQ(doc.m_visitDoctors.GetAt(1).remind, c.brownFlag) << c.what;
+        ASSERT_EQ(doc.m_takeMedicines.GetCount(), 1) << c.what;
+        EXPECT_EQ(doc.m_takeMedicines.GetAt(0).remind, c.intakeFlag) << c.what;
+        std::vector<std::u16string> expected = c.pendingAfterLoad;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(PendingTexts(), expected) << c.what;
+    }
+}

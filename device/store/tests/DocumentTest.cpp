@@ -90,6 +90,41 @@ TEST_F(DocumentTest, RegistersWithTheApplication) {
     EXPECT_EQ(host.document, &doc);
 }
 
+// The tables are read on their first use, not at load: whatever another writer does to a
+// table file in between (every writer replaces the file whole), the table holds what the
+// device held when the document was loaded, and its own next save starts from those rows.
+TEST_F(DocumentTest, ATableReadAfterTheLoadHoldsWhatTheFileHeldAtTheLoad) {
+    struct Case {
+        const char* what;
+        void (*change)(const std::u16string& path);
+    };
+    const Case cases[] = {
+        {"replaced by another writer",
+         [](const std::u16string& path) {
+             CRecordTable<TDoctor> other;
+             other.Append(Doctor(u"Other"));
+             ASSERT_TRUE(WriteTable(path, other));
+         }},
+        {"deleted", [](const std::u16string& path) { ASSERT_TRUE(handheld::DeleteFile(path)); }},
+    };
+    for (const Case& c : cases) {
+        const std::u16string path = CVestaDoc::GetDataFilePath(u"Doctors.dat");
+        {
+            CRecordTable<TDoctor> atLoad;
+            atLoad.Append(Doctor(u"A"));
+            atLoad.Append(Doctor(u"B"));
+            ASSERT_TRUE(WriteTable(path, atLoad));
+        }
+        CVestaDoc doc;
+        doc.OnNewDocument();
+        c.change(path);
+        EXPECT_EQ(Names(doc.m_doctors), u"A;B;") << c.what;
+        doc.m_doctors.Append(Doctor(u"C"));
+        ASSERT_TRUE(doc.SaveDoctors()) << c.what;
+        EXPECT_EQ(DoctorsOnDisk(), u"A;B;C;") << c.what;
+    }
+}
+
 TEST_F(DocumentTest, DeletingARowWritesTheRestInOrder) {
     CVestaDoc doc;
     for (const char16_t* name : {u"A", u"B", u"C", u"D", u"E"})

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device/store/RecordTable.h"
@@ -83,4 +84,68 @@ TEST(RecordTable, RemoveAtMovesLaterRowsDown) {
     for (const auto& row : table)
         order += row.name;
     EXPECT_EQ(order, u"abde");
+}
+
+namespace {
+
+CRecordTable<TMeasure> Measures(std::u16string names) {
+    CRecordTable<TMeasure> table;
+    for (char16_t name : names) {
+        TMeasure m;
+        m.name = std::u16string(1, name);
+        table.Append(m);
+    }
+    return table;
+}
+
+std::u16string Order(const CRecordTable<TMeasure>& table) {
+    std::u16string order;
+    for (const auto& row : table)
+        order += row.name;
+    return order;
+}
+
+}  // namespace
+
+// A table handed the read of its rows runs it once, on its first use of any kind, and the
+// rows read come after the rows it held; every use then sees them.
+TEST(RecordTable, AReadLeftForLaterRunsOnceAtTheFirstUseOfAnyKind) {
+    struct Case {
+        const char* use;
+        void (*run)(CRecordTable<TMeasure>&);
+        const char16_t* after;
+    };
+    const Case cases[] = {
+        {"count", [](CRecordTable<TMeasure>& t) { EXPECT_EQ(t.GetCount(), 3); }, u"abc"},
+        {"row", [](CRecordTable<TMeasure>& t) { EXPECT_EQ(t.GetAt(2).name, u"c"); }, u"abc"},
+        {"const row", [](CRecordTable<TMeasure>& t) { EXPECT_EQ(std::as_const(t).GetAt(1).name, u"b"); }, u"abc"},
+        {"walk", [](CRecordTable<TMeasure>& t) { EXPECT_EQ(Order(t), u"abc"); }, u"abc"},
+        {"append", [](CRecordTable<TMeasure>& t) { t.Append(Measures(u"z").GetAt(0)); }, u"abcz"},
+        {"insert", [](CRecordTable<TMeasure>& t) { t.Insert(0, Measures(u"z").GetAt(0)); }, u"zabc"},
+        {"remove", [](CRecordTable<TMeasure>& t) { t.RemoveAt(1); }, u"ac"},
+        {"copy", [](CRecordTable<TMeasure>& t) { EXPECT_EQ(Order(CRecordTable<TMeasure>(t)), u"abc"); }, u"abc"},
+        {"second read", [](CRecordTable<TMeasure>& t) { t.DeferRead([](CRecordTable<TMeasure>& rows) { rows.Append(Measures(u"d").GetAt(0)); }); }, u"abcd"},
+    };
+    for (const Case& c : cases) {
+        CRecordTable<TMeasure> table = Measures(u"a");
+        int reads = 0;
+        table.DeferRead([&reads](CRecordTable<TMeasure>& rows) {
+            ++reads;
+            for (const auto& row : Measures(u"bc"))
+                rows.Append(row);
+        });
+        EXPECT_EQ(reads, 0) << c.use;
+        c.run(table);
+        EXPECT_EQ(Order(table), c.after) << c.use;
+        EXPECT_EQ(reads, 1) << c.use;
+    }
+}
+
+TEST(RecordTable, RowsGivenToATableReplaceARowReadLeftForLater) {
+    CRecordTable<TMeasure> table;
+    bool read = false;
+    table.DeferRead([&read](CRecordTable<TMeasure>&) { read = true; });
+    table = Measures(u"xy");
+    EXPECT_EQ(Order(table), u"xy");
+    EXPECT_FALSE(read);
 }
