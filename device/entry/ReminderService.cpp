@@ -1,8 +1,9 @@
 #include "device/entry/ReminderService.h"
 
 #include <memory>
+#include <algorithm>
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -68,13 +69,14 @@ HNOTIFICATION FindPendingUnder(const std::u16string& title, const std::u16string
     return 0;
 }
 
-// The titles of the store's notifications, of every state and program; none when any of them
-// cannot be read.
-std::optional<std::set<std::u16string>> TitlesOfNotifications(std::uint32_t count) {
+// The texts of the store's notifications by their titles, of every state and program; none
+// when any of them cannot be read.
+using TextsByTitle = std::map<std::u16string, std::vector<std::u16string>>;
+std::optional<TextsByTitle> TextsOfNotifications(std::uint32_t count) {
     std::vector<HNOTIFICATION> handles(count);
     if (!CeGetUserNotificationHandles(handles.data(), count, &count))
         return std::nullopt;
-    std::set<std::u16string> titles;
+    TextsByTitle titles;
     std::vector<std::uint64_t> block;
     for (HNOTIFICATION handle : handles) {
         std::uint32_t size = 0;
@@ -83,11 +85,18 @@ std::optional<std::set<std::u16string>> TitlesOfNotifications(std::uint32_t coun
         if (size == 0 || !CeGetUserNotification(handle, size, &size, reinterpret_cast<std::uint8_t*>(block.data())))
             return std::nullopt;
         const auto* info = reinterpret_cast<const CE_NOTIFICATION_INFO_HEADER*>(block.data());
-        if (info->pceun && info->pceun->pwszDialogTitle)
-            titles.insert(info->pceun->pwszDialogTitle);
+        if (!info->pceun || !info->pceun->pwszDialogTitle)
+            continue;
+        auto& texts = titles[info->pceun->pwszDialogTitle];
+        if (info->pceun->pwszDialogText)
+            texts.emplace_back(info->pceun->pwszDialogText);
     }
     return titles;
 }
+
+// A text start this long could be cut with the text it begins: the stored text would then
+// not begin with it, and it tells nothing.
+constexpr std::size_t kLongestTextStartCompared = 200;
 
 class LoadCheck : public PendingReminderCheck {
 public:
@@ -106,6 +115,17 @@ public:
             return AnyPending();
         return loads_.back().titles->contains(CutNotificationText(title));
     }
+    // During a load: false when no notification with this title has a text beginning with
+    // the row's text start, which every form of its text under any locale begins with.
+    bool AnyPendingStartingWith(const std::u16string& title, const std::u16string& textStart) override {
+        if (loads_.empty() || !loads_.back().titles || textStart.size() >= kLongestTextStartCompared)
+            return AnyPending();
+        const auto found = loads_.back().titles->find(CutNotificationText(title));
+        if (found == loads_.back().titles->end())
+            return false;
+        return std::any_of(found->second.begin(), found->second.end(),
+                           [&](const std::u16string& text) { return text.starts_with(textStart); });
+    }
     void BeginLoad() override {
         loads_.push_back({std::make_unique<NotificationSnapshot>(), EarlierLocales(), true, {}});
         // Counted in the snapshot just taken; a store that cannot be read counts as maybe.
@@ -114,7 +134,7 @@ public:
         if (!loads_.back().anyNotification)
             loads_.back().titles.emplace();
         else
-            loads_.back().titles = TitlesOfNotifications(count);
+            loads_.back().titles = TextsOfNotifications(count);
     }
     void EndLoad() override {
         if (!loads_.empty())
@@ -127,7 +147,7 @@ private:
         std::unique_ptr<NotificationSnapshot> snapshot;
         std::vector<std::string> earlierLocales;
         bool anyNotification;
-        std::optional<std::set<std::u16string>> titles;  // none when the store could not be read
+        std::optional<TextsByTitle> titles;  // none when the store could not be read
     };
     std::vector<Load> loads_;
 };

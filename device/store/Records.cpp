@@ -33,8 +33,12 @@ std::u16string TTakeMedicine::GetReminderTitle() const { return u"Take Medicatio
 void TTakeMedicine::Serialize(handheld::CArchive& archive) { SerializeFields(*this, archive); }
 
 void TVisitDoctor::GetReminderText(std::u16string& out) const {
-    out = u"Visit doctor " + doctor + u"\nat " + date.Format() + u".";
+    GetReminderTextStart(out);
+    out += date.Format();
+    out += u'.';
 }
+
+void TVisitDoctor::GetReminderTextStart(std::u16string& out) const { out = u"Visit doctor " + doctor + u"\nat "; }
 
 std::u16string TVisitDoctor::GetReminderTitle() const { return u"Visit Doctor"; }
 

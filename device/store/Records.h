@@ -33,6 +33,9 @@ public:
     // have no reminder.
     virtual void GetReminderText(std::u16string& out) const { out.clear(); }
     virtual std::u16string GetReminderTitle() const { return {}; }
+    // How the reminder text begins whatever the locale writes a moment as: the whole text
+    // unless a moment is part of it.
+    virtual void GetReminderTextStart(std::u16string& out) const { GetReminderText(out); }
     // Reads the record from, or writes it to, the archive according to its direction:
     // `id` first, then the fields in record order.
     virtual void Serialize(handheld::CArchive& archive) = 0;
@@ -204,6 +207,7 @@ public:
         visit("before", r.before);
     }
     void GetReminderText(std::u16string& out) const override;
+    void GetReminderTextStart(std::u16string& out) const override;
     std::u16string GetReminderTitle() const override;
     void Serialize(handheld::CArchive& archive) override;
 };

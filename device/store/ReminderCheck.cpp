@@ -19,9 +19,18 @@ void ApplyPendingReminderCheck(const TRecord& record, std::int32_t& remind) {
         remind = 0;
         return;
     }
+    // A visit's text carries its moment in the locale's words, the costly part to form: rows
+    // whose text cannot begin any pending one are settled without it.
+    std::u16string start;
+    record.GetReminderTextStart(start);
+    const std::u16string title = record.GetReminderTitle();
+    if (!g_check->AnyPendingStartingWith(title, start)) {
+        remind = 0;
+        return;
+    }
     std::u16string text;
     record.GetReminderText(text);
-    if (!g_check->IsPending(record.GetReminderTitle(), text))
+    if (!g_check->IsPending(title, text))
         remind = 0;
 }
 

@@ -24,6 +24,12 @@ public:
     // False when no notification with this title can be pending: every row whose reminder
     // has this title then reads `remind` 0. Asked during a load.
     virtual bool AnyPendingTitled(const std::u16string& title) { return AnyPending(); }
+    // False when no notification with this title has a text that begins with `textStart`
+    // (TRecord::GetReminderTextStart): the row's reminder then cannot be pending in any form
+    // of its text. Asked during a load.
+    virtual bool AnyPendingStartingWith(const std::u16string& title, const std::u16string& textStart) {
+        return AnyPending();
+    }
     // A document load brackets its questions with these, so that the check can answer every
     // row of one load from one look at the platform's notifications.
     virtual void BeginLoad() {}

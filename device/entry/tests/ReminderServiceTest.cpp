@@ -141,6 +141,34 @@ TEST_F(ReminderServiceTest, LongTextsAreCutBothWhenSavedAndWhenSearched) {
     EXPECT_TRUE(All().empty());
 }
 
+// The load settles a visit without forming its moment's text when no pending text begins the
+// way its text does; a text the platform cut short must still be found whole.
+TEST_F(ReminderServiceTest, LoadingFindsTheReminderOfAVisitWhateverTheLengthOfItsDoctor) {
+    ReminderService::InstallLoadCheck();
+    for (std::size_t length : {std::size_t{12}, std::size_t{190}, std::size_t{240}, std::size_t{400}}) {
+        for (const auto& n : All())
+            store_->Remove(n.handle);
+        const std::u16string doctor(length, u'D');
+        TVisitDoctor pending = Visit(doctor.c_str(), DateTime::FromParts(2026, 3, 10, 14, 30, 0));
+        TVisitDoctor other = Visit(doctor.c_str(), DateTime::FromParts(2026, 3, 11, 9, 0, 0));
+        {
+            CVestaDoc doc;
+            for (TVisitDoctor* v : {&pending, &other}) {
+                v->remind = 1;
+                doc.m_visitDoctors.Append(*v);
+            }
+            ASSERT_TRUE(doc.SaveVisitDoctors());
+        }
+        ASSERT_TRUE(ReminderService::SetReminder(pending.GetReminderTitle(), TextOf(pending), pending.date, 0));
+        CVestaDoc doc;
+        doc.OnNewDocument();
+        ASSERT_EQ(doc.m_visitDoctors.GetCount(), 2);
+        EXPECT_EQ(doc.m_visitDoctors.GetAt(0).remind, 1) << length;
+        // A text cut short names no moment: the two visits' reminders cannot be told apart.
+        EXPECT_EQ(doc.m_visitDoctors.GetAt(1).remind, length >= 240 ? 1 : 0) << length;
+    }
+}
+
 // A visit and an intake read with `remind` 1 keep it only while their reminder is pending.
 TEST_F(ReminderServiceTest, LoadingClearsTheFlagOfRemindersThatAreGone) {
     ReminderService::InstallLoadCheck();
