@@ -1,8 +1,6 @@
 #include "platform/framework/qt/ControlWidgets.h"
 
-#include <QFontMetrics>
 #include <QHeaderView>
-#include <QStyle>
 #include <algorithm>
 #include <QLocale>
 #include <limits>
