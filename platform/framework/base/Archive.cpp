@@ -23,13 +23,17 @@ void AssignText(std::u16string& text, const unsigned char* from, std::size_t uni
         text.assign(reinterpret_cast<const char16_t*>(from), units);
 }
 
-// Puts a text's units at `to` (any alignment) as UTF-16LE bytes, through the string's own copy.
+// Puts a text's units at `to` (any alignment) as UTF-16LE bytes. Most texts of a table are a
+// few units long (numbers, short names, empty notes): those are put down unit by unit, which
+// measured cheaper than a call to copy them.
 void PutUnits(unsigned char* to, const std::u16string& text) {
-    if (text.size() == 1) {
-        to[0] = static_cast<unsigned char>(text[0]);
-        to[1] = static_cast<unsigned char>(text[0] >> 8);
+    const std::size_t n = text.size();
+    const char16_t* from = text.data();
+    if (n <= 8) {
+        for (std::size_t i = 0; i < n; ++i)
+            std::memcpy(to + 2 * i, from + i, 2);
     } else {
-        text.copy(reinterpret_cast<char16_t*>(to), text.size());
+        std::memcpy(to, from, n * sizeof(char16_t));
     }
 }
 
