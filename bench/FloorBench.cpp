@@ -357,8 +357,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DisplayRole)
             return {};
-        const ReportCells cells = ReportRowCells(*doc_, mode_, static_cast<int>(positions_[index.row()]));
-        const std::u16string& text = index.column() == 0 ? cells.dateTime : cells.value;
+        const std::u16string text =
+            ReportCellText(*doc_, mode_, static_cast<int>(positions_[index.row()]), index.column());
         return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {

@@ -112,7 +112,8 @@ void BM_AppointmentReportOwnWork_CellsKeysAndSort(benchmark::State& state) {
         keys.Prepare(doc, kAppointmentReport, 0);
         const std::vector<std::uintptr_t> order = keys.SortedPositions(true);
         for (std::uintptr_t position : order)
-            benchmark::DoNotOptimize(ReportRowCells(doc, kAppointmentReport, static_cast<int>(position)));
+            for (int column = 0; column < 2; ++column)
+                benchmark::DoNotOptimize(ReportCellText(doc, kAppointmentReport, static_cast<int>(position), column));
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }

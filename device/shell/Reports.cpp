@@ -78,10 +78,6 @@ std::u16string TemperatureCell(const TCheckTemperature& check) {
     return cell;
 }
 
-ReportCells ReportRowCells(const CVestaDoc& doc, int mode, int position) {
-    return {ReportCellText(doc, mode, position, 0), ReportCellText(doc, mode, position, 1)};
-}
-
 std::u16string ReportCellText(const CVestaDoc& doc, int mode, int position, int column) {
     if (position < 0 || position >= ReportRowCount(doc, mode))
         return {};

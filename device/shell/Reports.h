@@ -31,12 +31,8 @@ std::u16string ReportValueTitle(int mode);
 // How many rows the report's table holds.
 int ReportRowCount(const CVestaDoc& doc, int mode);
 
-struct ReportCells {
-    std::u16string dateTime;  // column 0
-    std::u16string value;     // column 1
-};
-ReportCells ReportRowCells(const CVestaDoc& doc, int mode, int position);
-// One of those two texts; empty for a position the table does not hold.
+// The text of a report cell: column 0 the moment, column 1 the value. Empty for a position
+// the table does not hold.
 std::u16string ReportCellText(const CVestaDoc& doc, int mode, int position, int column);
 
 // Puts every text of a report column into the fit that finds the column's width, without
