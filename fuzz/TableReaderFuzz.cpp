@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CRecordTable<T> table;
         ReadTable(kPath, table);
         // Forming a reminder text formats whatever date the file held.
-        for (T& row : table) {
+        for (const T& row : table) {
             std::u16string text;
             row.GetReminderText(text);
         }

@@ -45,7 +45,9 @@ std::u16string TVisitDoctor::GetReminderTitle() const { return u"Visit Doctor"; 
 void TVisitDoctor::Serialize(handheld::CArchive& archive) {
     SerializeFields(*this, archive);
     if (archive.IsLoading() && !archive.Failed()) {
-        if (before < 0 || before > 7)
+        if (before < 0 || before > 7) {
             before = 0;
+            archive.NoteNonCanonical();  // a store writes the 0, not the value the file held
+        }
     }
 }

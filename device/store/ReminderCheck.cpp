@@ -5,7 +5,19 @@
 namespace {
 PendingReminderCheck* g_check = nullptr;
 LoadReminderSteps* g_steps = nullptr;
+
+// Only the rows whose flag the check changes are taken for changing: the others stay as
+// they were read.
+template <class Row> void CheckRows(CRecordTable<Row>& rows) {
+    for (int i = 0; i < rows.GetCount(); ++i) {
+        const Row& row = std::as_const(rows).GetAt(i);
+        std::int32_t remind = row.remind;
+        ApplyPendingReminderCheck(row, remind);
+        if (remind != row.remind)
+            rows.GetAt(i).remind = remind;
+    }
 }
+}  // namespace
 
 void SetPendingReminderCheck(PendingReminderCheck* check) { g_check = check; }
 PendingReminderCheck* GetPendingReminderCheck() { return g_check; }
@@ -40,10 +52,8 @@ void RunLoadReminderCheck(CRecordTable<TVisitDoctor>& visits, CRecordTable<TTake
         g_steps->BeforeCheck(visits, intakes, tablesSteady);
     {
         ReminderCheckLoad bracket;
-        for (TTakeMedicine& intake : intakes)
-            ApplyPendingReminderCheck(intake, intake.remind);
-        for (TVisitDoctor& visit : visits)
-            ApplyPendingReminderCheck(visit, visit.remind);
+        CheckRows(intakes);
+        CheckRows(visits);
     }
     if (g_steps)
         g_steps->AfterCheck(visits, intakes, tablesSteady);

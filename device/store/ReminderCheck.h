@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "device/store/RecordTable.h"
 
@@ -78,9 +79,12 @@ struct LoadReminderPlan {
 LoadReminderPlan PlanLoadReminderWork(bool tablesSteady);
 
 // What the check comes to for rows read after a load that found nothing pending.
+// Only the rows whose flag changes are taken for changing: the others stay as they were read.
 template <class Row> void ClearRemindFlags(CRecordTable<Row>& rows) {
-    for (Row& row : rows)
-        row.remind = 0;
+    for (int i = 0; i < rows.GetCount(); ++i) {
+        if (std::as_const(rows).GetAt(i).remind != 0)
+            rows.GetAt(i).remind = 0;
+    }
 }
 
 // `remind` becomes 0 when the reminder that the record's title and text name is no longer

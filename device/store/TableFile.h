@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -23,6 +24,11 @@ std::u16string GetDataFilePath(std::u16string_view fileName);
 
 // The temporary file every table write goes through.
 inline constexpr const char16_t* kTemporaryTablePath = u"\\tmp.dat";
+
+// A table file of at most this many bytes is read into memory whole and kept by its table,
+// so that the table's next write copies its unchanged rows (twenty years of readings take
+// under 2 MB). A larger file is read piece by piece and written by encoding every row.
+inline constexpr std::size_t kKeptTableFileLimit = 64 * 1024 * 1024;
 
 // The fewest bytes a record of type T takes in a file: every number whole, every text as
 // its shortest form (an untagged empty text is one byte).
@@ -63,6 +69,7 @@ template <class T> int ReadTable(handheld::DeviceFile& file, CRecordTable<T>& ta
         *damaged = false;
     const bool empty = file.Size() == 0;
     handheld::CArchive archive(file, handheld::CArchive::load);
+    const bool keep = archive.HoldWholeFile(kKeptTableFileLimit) && table.KeepReadBytes(archive.WholeFile());
     std::uint32_t kind = 0, count = 0;
     archive >> kind;
     if (archive.Failed() || kind != T::kKind) {
@@ -78,10 +85,17 @@ template <class T> int ReadTable(handheld::DeviceFile& file, CRecordTable<T>& ta
     int appended = 0;
     for (std::uint32_t i = 0; i < count && !archive.Failed(); ++i) {
         T record;
+        const std::size_t start = archive.Offset();
+        archive.ResetCanonical();
         record.Serialize(archive);
         if (archive.Failed())
             break;  // a record cut short is not a record
-        table.Append(std::move(record));
+        // The row keeps its bytes when storing it would write them again: every value in the
+        // form a store writes, and no `id` (a table row's is always 0).
+        if (keep && archive.Canonical() && record.id == 0)
+            table.AppendAsRead(std::move(record), start, archive.Offset() - start);
+        else
+            table.Append(std::move(record));
         ++appended;
     }
     if (damaged)
@@ -97,9 +111,21 @@ template <class T> int ReadTable(handheld::DeviceFile& file, CRecordTable<T>& ta
 bool WriteTableFile(std::uint32_t kind, std::u16string_view path, int count,
                     const std::function<void(handheld::CArchive&)>& writeRows);
 
-template <class T> bool WriteTable(std::u16string_view path, CRecordTable<T>& table) {
+// Rows unchanged since the table read them go down as the bytes they were read from, a run
+// at a time; every other row is encoded.
+template <class T> bool WriteTable(std::u16string_view path, const CRecordTable<T>& table) {
     return WriteTableFile(T::kKind, path, table.GetCount(), [&](handheld::CArchive& archive) {
-        for (T& row : table)
-            row.Serialize(archive);
+        const int count = table.GetCount();
+        for (int i = 0; i < count;) {
+            std::span<const unsigned char> unchanged;
+            if (const int run = table.UnchangedRun(i, unchanged); run > 0) {
+                archive.WriteStoredBytes(unchanged.data(), unchanged.size());
+                i += run;
+                continue;
+            }
+            // Storing only reads the record; Serialize is one function for both directions.
+            const_cast<T&>(table.GetAt(i)).Serialize(archive);
+            ++i;
+        }
     });
 }

@@ -14,6 +14,12 @@ constexpr unsigned char kByteEscape = 0xFF;
 constexpr std::uint16_t kUnicodeTag = 0xFFFE;
 constexpr std::uint16_t kWordEscape = 0xFFFF;
 
+// The bytes a store puts before a text of `length` units: the tag, then the length in the
+// shortest of its three forms.
+std::size_t StoredTextHeadBytes(std::uint32_t length) {
+    return length < kByteEscape ? 4 : length < kUnicodeTag ? 6 : 10;
+}
+
 // Sets a text to the UTF-16LE units at `from` (any alignment) in one step: the string's own
 // copy, which only ever moves the units as bytes.
 void AssignText(std::u16string& text, const unsigned char* from, std::size_t units) {
@@ -41,7 +47,7 @@ void PutUnits(unsigned char* to, const std::u16string& text) {
 
 CArchive::CArchive(DeviceFile& file, Mode mode) : file_(file), mode_(mode) {
     if (mode_ == load) {
-        buffer_ = std::make_unique_for_overwrite<unsigned char[]>(kBufferSize);
+        buffer_ = std::make_shared_for_overwrite<unsigned char[]>(kBufferSize);
         fileBytesLeft_ = file_.Size();
         if (fileBytesLeft_ < 0) {
             fileBytesLeft_ = 0;
@@ -85,9 +91,35 @@ std::uint64_t CArchive::BytesLeft() const {
     return static_cast<std::uint64_t>(end_ - begin_) + static_cast<std::uint64_t>(fileBytesLeft_);
 }
 
+bool CArchive::HoldWholeFile(std::size_t limit) {
+    if (mode_ != load || failed_ || wholeFile_ || begin_ != 0 || end_ != 0 ||
+        static_cast<std::uint64_t>(fileBytesLeft_) > limit)
+        return false;
+    const auto size = static_cast<std::size_t>(fileBytesLeft_);
+    auto whole = std::make_shared_for_overwrite<unsigned char[]>(std::max<std::size_t>(size, 1));
+    std::size_t held = 0;
+    while (held < size) {
+        const long n = file_.Read(whole.get() + held, size - held);
+        if (n <= 0)
+            break;  // the file ended early: reads past what it held fail as they would otherwise
+        held += static_cast<std::size_t>(n);
+    }
+    buffer_ = std::move(whole);
+    end_ = held;
+    fileBytesLeft_ = 0;
+    wholeFile_ = true;
+    return true;
+}
+
+std::shared_ptr<const unsigned char[]> CArchive::WholeFile() const {
+    return wholeFile_ ? buffer_ : nullptr;
+}
+
 bool CArchive::Fill(std::size_t needed) {
     if (end_ - begin_ >= needed)
         return true;
+    if (wholeFile_)
+        return false;  // nothing more to read, and the held bytes keep their offsets
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
@@ -185,27 +217,33 @@ CArchive& CArchive::operator>>(DateTime& value) {
     return *this;
 }
 
-std::uint32_t CArchive::ReadTextLength(bool& tagged) {
+std::uint32_t CArchive::ReadTextLength(bool& tagged, std::size_t& headBytes) {
     tagged = false;
     unsigned char byteLength = 0;
     ReadBytes(&byteLength, 1);
+    headBytes = 1;
     if (byteLength < kByteEscape)
         return byteLength;
     std::uint16_t wordLength = 0;
     ReadBytes(&wordLength, 2);
+    headBytes += 2;
     if (wordLength == kUnicodeTag) {
         tagged = true;
         ReadBytes(&byteLength, 1);
+        headBytes += 1;
         if (byteLength < kByteEscape)
             return byteLength;
         ReadBytes(&wordLength, 2);
+        headBytes += 2;
     }
     if (wordLength < kWordEscape)
         return wordLength;
     std::uint32_t length = 0;
     ReadBytes(&length, 4);
+    headBytes += 4;
     return length;
 }
+
 
 CArchive& CArchive::operator>>(std::u16string& text) {
     // Nearly every text of a table is tagged with a one-byte length and lies whole in the
@@ -229,9 +267,12 @@ CArchive& CArchive::operator>>(std::u16string& text) {
 void CArchive::ReadTextSlowly(std::u16string& text) {
     text.clear();
     bool tagged = false;
-    const std::uint32_t length = ReadTextLength(tagged);
+    std::size_t headBytes = 0;
+    const std::uint32_t length = ReadTextLength(tagged, headBytes);
     if (failed_)
         return;
+    if (!tagged || headBytes != StoredTextHeadBytes(length))
+        canonical_ = false;
     const std::uint64_t bytes = static_cast<std::uint64_t>(length) * (tagged ? 2 : 1);
     // A length that claims more than the file still holds is a damaged file: never allocate it.
     if (bytes > BytesLeft()) {

@@ -4,8 +4,9 @@
 // status then days).
 //
 // Loading reads the file through a 64 KiB buffer (a table of twenty years takes a few dozen
-// reads instead of a thousand); values that lie whole in the buffer
-// (every number, the tag and length of a text, a short text) are taken from it directly.
+// reads instead of a thousand), or holds the whole file when asked (HoldWholeFile); values
+// that lie whole in the buffer (every number, the tag and length of a text, a short text) are
+// taken from it directly.
 // Storing gathers everything in one growing buffer that Flush (or Close, or the destructor)
 // writes with one call, so a table reaches its file in one write instead of thousands.
 //
@@ -52,11 +53,30 @@ public:
     // this comes from a damaged file.
     std::uint64_t BytesLeft() const;
 
+    // Loading, before the first read: reads the whole file into memory at once when it holds
+    // at most `limit` bytes, and returns whether it did. Values are then read from those
+    // bytes, which WholeFile() shares, and Offset() tells where each one lay.
+    bool HoldWholeFile(std::size_t limit);
+    std::shared_ptr<const unsigned char[]> WholeFile() const;
+    // Loading a whole file held: the offset in it of the next byte to read.
+    std::size_t Offset() const { return begin_; }
+
+    // Loading: whether every value read since ResetCanonical() lay in the file in exactly the
+    // bytes a store writes for it. An 8-bit text, or a length given in a longer form than it
+    // needs, is read to the same value but stored otherwise; so is a value its reader changed
+    // (a record says so with NoteNonCanonical()).
+    bool Canonical() const { return canonical_; }
+    void ResetCanonical() { canonical_ = true; }
+    void NoteNonCanonical() { canonical_ = false; }
+
     CArchive& operator<<(std::int32_t value);
     CArchive& operator<<(std::uint32_t value);
     CArchive& operator<<(double value);
     CArchive& operator<<(const std::u16string& text);
     CArchive& operator<<(const DateTime& value);
+    // Storing: puts down, as they are, bytes that a store made before: an unchanged record as
+    // it was read.
+    void WriteStoredBytes(const unsigned char* bytes, std::size_t size) { WriteBytes(bytes, size); }
 
     CArchive& operator>>(std::int32_t& value);
     CArchive& operator>>(std::uint32_t& value);
@@ -86,13 +106,15 @@ private:
     }
     void WriteBytesSlowly(const void* data, std::size_t size);
     void GrowStore(std::size_t capacity);
-    std::uint32_t ReadTextLength(bool& tagged);
+    std::uint32_t ReadTextLength(bool& tagged, std::size_t& headBytes);
     void ReadTextSlowly(std::u16string& text);
 
     DeviceFile& file_;
     Mode mode_;
     bool failed_ = false;
-    std::unique_ptr<unsigned char[]> buffer_;  // loading: kBufferSize bytes
+    bool canonical_ = true;  // loading
+    bool wholeFile_ = false;  // loading: buffer_ holds the whole file
+    std::shared_ptr<unsigned char[]> buffer_;  // loading: kBufferSize bytes, or the whole file
     std::size_t begin_ = 0;  // loading: next unread byte
     std::size_t end_ = 0;    // loading: bytes held
     std::int64_t fileBytesLeft_ = 0;  // loading: bytes of the file not yet in the buffer

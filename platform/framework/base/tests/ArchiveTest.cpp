@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,12 +44,15 @@ protected:
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
-    // Reads the bytes back with the archive; returns whether the archive stayed sound.
-    template <class F> bool Load(const Bytes& bytes, F read) {
+    // Reads the bytes back with the archive, through its buffer or held whole; returns
+    // whether the archive stayed sound.
+    template <class F> bool Load(const Bytes& bytes, F read, bool holdWhole = false) {
         Put(bytes);
         DeviceFile file;
         EXPECT_TRUE(file.OpenForReading(u"\\a.bin"));
         CArchive archive(file, CArchive::load);
+        if (holdWhole)
+            EXPECT_TRUE(archive.HoldWholeFile(bytes.size()));
         read(archive);
         return !archive.Failed();
     }
@@ -214,4 +218,90 @@ TEST_F(ArchiveTest, StoringPastTheReserveAndReadingOverOldTexts) {
             }
         }
     }));
+}
+
+// A text reads to the same value in several forms, and only one of them is what a store
+// writes. Readers keep a record's bytes to write it again only while every value lay in that
+// form, so the archive must tell each other form apart, whether it holds the file or not.
+TEST_F(ArchiveTest, TheFormAStoreWritesIsToldFromTheOthers) {
+    auto stored = [&](std::size_t units) { return Store([&](CArchive& a) { a << std::u16string(units, u'q'); }); };
+    auto withHead = [](Bytes head, std::size_t units) {
+        head.resize(head.size() + 2 * units, 0);
+        return head;
+    };
+    struct Case { const char* what; Bytes bytes; bool canonical; };
+    const Case cases[] = {
+        {"short", stored(2), true},
+        {"empty", stored(0), true},
+        {"254 units", stored(254), true},
+        {"255 units", stored(255), true},
+        {"0xFFFE units", stored(0xFFFE), true},
+        {"8-bit", {0x02, 'a', 'b'}, false},
+        {"8-bit, empty", {0x00}, false},
+        {"8-bit with a word length", {0xFF, 0x01, 0x00, 'a'}, false},
+        {"word length for 2 units", withHead({0xFF, 0xFE, 0xFF, 0xFF, 0x02, 0x00}, 2), false},
+        {"long length for 2 units", withHead({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0, 0, 0}, 2), false},
+        {"long length for 255 units", withHead({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0}, 255), false},
+    };
+    for (bool holdWhole : {false, true}) {
+        for (const auto& c : cases) {
+            bool canonical = !c.canonical;
+            bool reset = false;
+            EXPECT_TRUE(Load(c.bytes, [&](CArchive& a) {
+                std::u16string text;
+                a >> text;
+                canonical = a.Canonical();
+                a.ResetCanonical();
+                reset = a.Canonical();
+            }, holdWhole)) << c.what;
+            EXPECT_EQ(canonical, c.canonical) << c.what << (holdWhole ? ", held whole" : "");
+            EXPECT_TRUE(reset) << c.what;
+        }
+    }
+}
+
+// A file held whole is read at once; each value's offset in it is known, and nothing is
+// read again however far the values go past the size of the usual buffer.
+TEST_F(ArchiveTest, AWholeFileHeldTellsWhereEachValueLay) {
+    const std::u16string wide(40000, u'w');  // 80 000 bytes: past the end of one load buffer
+    const Bytes bytes = Store([&](CArchive& a) { a << std::int32_t{5} << std::u16string(u"ab") << wide << std::int32_t{-1}; });
+    Put(bytes);
+    {
+        DeviceFile file;
+        ASSERT_TRUE(file.OpenForReading(u"\\a.bin"));
+        CArchive archive(file, CArchive::load);
+        EXPECT_FALSE(archive.HoldWholeFile(bytes.size() - 1)) << "a file over the limit is read in pieces";
+        EXPECT_EQ(archive.WholeFile(), nullptr);
+        std::int32_t first = 0;
+        archive >> first;
+        EXPECT_FALSE(archive.HoldWholeFile(bytes.size())) << "too late once reading began";
+        EXPECT_EQ(first, 5);
+    }
+    DeviceFile file;
+    ASSERT_TRUE(file.OpenForReading(u"\\a.bin"));
+    CArchive archive(file, CArchive::load);
+    ASSERT_TRUE(archive.HoldWholeFile(bytes.size()));
+    ASSERT_NE(archive.WholeFile(), nullptr);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), archive.WholeFile().get()));
+    std::int32_t first = 0, last = 0;
+    std::u16string ab, back;
+    std::vector<std::size_t> offsets = {archive.Offset()};
+    archive >> first;
+    offsets.push_back(archive.Offset());
+    archive >> ab;
+    offsets.push_back(archive.Offset());
+    archive >> back;
+    offsets.push_back(archive.Offset());
+    archive >> last;
+    offsets.push_back(archive.Offset());
+    EXPECT_EQ(offsets, (std::vector<std::size_t>{0, 4, 12, 12 + 6 + 80000, bytes.size()}));
+    EXPECT_EQ(first, 5);
+    EXPECT_EQ(ab, u"ab");
+    EXPECT_EQ(back, wide);
+    EXPECT_EQ(last, -1);
+    EXPECT_TRUE(archive.AtEnd());
+    EXPECT_FALSE(archive.Failed());
+    archive >> last;
+    EXPECT_TRUE(archive.Failed()) << "a read past the end of a held file fails as any other";
+    EXPECT_EQ(last, 0);
 }
