@@ -1,11 +1,14 @@
 // Feeds arbitrary bytes to the table reader as a table file. The kind in the header picks the
 // record type, so the fuzzer reaches all nine. Whatever the bytes, reading must neither crash
-// nor allocate more than the file holds (ASan's allocation limit catches that).
+// nor allocate more than the file holds (ASan's allocation limit catches that), and writing
+// the rows read must give the same file whether the unchanged rows are copied from the bytes
+// they were read from or encoded again.
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -23,6 +26,18 @@ void UseScratchDevice() {
     std::filesystem::create_directories(root);
     setenv("HANDHELD_ROOT", root.c_str(), 1);
     done = true;
+}
+
+std::string ReadHostFile(const std::u16string& path) {
+    std::ifstream in(handheld::ToHostPath(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+template <class T> std::string WrittenFile(const CRecordTable<T>& table) {
+    const std::u16string written = u"\\written.dat";
+    if (!WriteTable(written, table))
+        std::abort();
+    return ReadHostFile(written);
 }
 
 }  // namespace
@@ -44,6 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::u16string text;
             row.GetReminderText(text);
         }
+        const std::string kept = WrittenFile(table);
+        const CRecordTable<T> copy(table);  // a copy keeps no read's bytes: every row is encoded
+        if (kept != WrittenFile(copy))
+            std::abort();
     });
     return 0;
 }
