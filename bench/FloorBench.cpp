@@ -92,9 +92,9 @@ private:
     std::unique_ptr<CVestaDoc> doc_;
 };
 
-void WriteDiary(int scale) {
-    UseDevice(DeviceRoot(scale));
-    fs::create_directories(ProgramFolder(DeviceRoot(scale)));
+void WriteDiary(int scale, const fs::path& root) {
+    UseDevice(root);
+    fs::create_directories(ProgramFolder(root));
     DetachedDocument doc;
     FillDiary(*doc, scale, RowOrder::Shuffled);
     doc->SaveBloodPressures();
@@ -469,6 +469,17 @@ BENCHMARK(BM_StartUpThenEveryReport)->Apply(Scaled)->UseManualTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+    // `floor_bench --write-diary <device folder> <scale>` only writes the diary there, for
+    // measuring the program on it (bench/peak-memory.sh).
+    if (argc == 4 && std::string(argv[1]) == "--write-diary") {
+        const int scale = std::atoi(argv[3]);
+        if (scale < 1) {
+            std::fprintf(stderr, "floor_bench: the scale must be 1 or more\n");
+            return 2;
+        }
+        WriteDiary(scale, fs::absolute(argv[2]));
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     g_base = fs::temp_directory_path() / ("heronway-floor-bench-" + std::to_string(::getpid()));
     g_vesta = fs::canonical("/proc/self/exe").parent_path() / "Vesta.exe";
@@ -483,7 +494,7 @@ int main(int argc, char** argv) {
                                           << ID_REPORTS_VIEWTEMPERATURE << "\ncommand " << ID_REPORTS_VIEWAPPOINTMENTS
                                           << "\ncommand " << ID_REPORTS_MEDICATIONSCHEDULE << "\nquit\n";
     for (int scale : kScales) {
-        WriteDiary(scale);
+        WriteDiary(scale, DeviceRoot(scale));
         WritePendingReminderDiary(scale);
     }
     for (int scale : kScales) {
