@@ -95,18 +95,9 @@ bool CArchive::HoldWholeFile(std::size_t limit) {
     if (mode_ != load || failed_ || wholeFile_ || begin_ != 0 || end_ != 0 ||
         static_cast<std::uint64_t>(fileBytesLeft_) > limit)
         return false;
-    const auto size = static_cast<std::size_t>(fileBytesLeft_);
-    auto whole = std::make_shared_for_overwrite<unsigned char[]>(std::max<std::size_t>(size, 1));
-    std::size_t held = 0;
-    while (held < size) {
-        const long n = file_.Read(whole.get() + held, size - held);
-        if (n <= 0)
-            break;  // the file ended early: reads past what it held fail as they would otherwise
-        held += static_cast<std::size_t>(n);
-    }
-    buffer_ = std::move(whole);
-    end_ = held;
-    fileBytesLeft_ = 0;
+    // Room for the whole file; it is read into that room a buffer's worth at a time as the
+    // values are read, so that each piece is still in the cache when it is decoded.
+    buffer_ = std::make_shared_for_overwrite<unsigned char[]>(std::max<std::size_t>(static_cast<std::size_t>(fileBytesLeft_), 1));
     wholeFile_ = true;
     return true;
 }
@@ -118,8 +109,20 @@ std::shared_ptr<const unsigned char[]> CArchive::WholeFile() const {
 bool CArchive::Fill(std::size_t needed) {
     if (end_ - begin_ >= needed)
         return true;
-    if (wholeFile_)
-        return false;  // nothing more to read, and the held bytes keep their offsets
+    if (wholeFile_) {
+        // The next pieces go after the bytes held, which keep their offsets.
+        while (end_ - begin_ < needed && fileBytesLeft_ > 0) {
+            const auto piece = static_cast<std::size_t>(std::min<std::int64_t>(fileBytesLeft_, kBufferSize));
+            const long n = file_.Read(buffer_.get() + end_, piece);
+            if (n <= 0) {
+                fileBytesLeft_ = 0;  // the file ended early
+                break;
+            }
+            end_ += static_cast<std::size_t>(n);
+            fileBytesLeft_ -= n;
+        }
+        return end_ - begin_ >= needed;
+    }
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;

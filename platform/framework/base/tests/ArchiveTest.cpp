@@ -51,8 +51,9 @@ protected:
         DeviceFile file;
         EXPECT_TRUE(file.OpenForReading(u"\\a.bin"));
         CArchive archive(file, CArchive::load);
-        if (holdWhole)
+        if (holdWhole) {
             EXPECT_TRUE(archive.HoldWholeFile(bytes.size()));
+        }
         read(archive);
         return !archive.Failed();
     }
@@ -78,8 +79,9 @@ TEST_F(ArchiveTest, TextLengthEscapes) {
         const Bytes bytes = Store([&](CArchive& a) { a << text; });
         ASSERT_EQ(bytes.size(), c.header.size() + 2 * c.units) << c.units;
         EXPECT_EQ(Prefix(bytes, c.header.size()), c.header) << c.units;
-        if (c.units > 0)
+        if (c.units > 0) {
             EXPECT_EQ(bytes[c.header.size()], 0xE9) << "UTF-16LE units follow the length";
+        }
         std::u16string back;
         EXPECT_TRUE(Load(bytes, [&](CArchive& a) { a >> back; }));
         EXPECT_EQ(back, text) << c.units;
@@ -162,33 +164,37 @@ TEST_F(ArchiveTest, DamagedInputFailsWithoutAllocatingWhatItClaims) {
 // Short texts are taken straight from the load buffer; a text whose tag, length or units
 // cross the edge of that buffer, at an odd or an even offset, must read back the same as one
 // in the middle. An untagged lead-in text of any length moves the text to where it should be.
+// A file held whole is read a buffer's worth at a time too, with the same edges.
 TEST_F(ArchiveTest, TextsAroundTheLoadBufferEdge) {
-    const std::size_t edge = CArchive::kBufferSize;
-    const std::size_t lengths[] = {0, 1, 2, 7, 8, 254, 255, 2100};
-    for (std::size_t units : lengths) {
-        std::u16string text;
-        for (std::size_t i = 0; i < units; ++i)
-            text += static_cast<char16_t>(0x0141 + i % 200);  // both bytes of a unit matter
-        const Bytes tail = Store([&](CArchive& a) { a << text << std::int32_t{-7} << text; });
-        const std::size_t size = (units < 255 ? 4 : 6) + 2 * units;
-        std::vector<std::size_t> starts;
-        for (std::size_t s = 0; s < 10; ++s)
-            starts.push_back(edge - s);        // the head crosses the edge
-        for (std::size_t d = 0; d < 6; ++d)
-            starts.push_back(edge - size - 2 + d);  // the units end around the edge
-        for (std::size_t start : starts) {
-            const std::size_t leadIn = start - 3;  // untagged: FF, the u16 length, the bytes
-            Bytes bytes = {0xFF, static_cast<unsigned char>(leadIn & 0xFF), static_cast<unsigned char>(leadIn >> 8)};
-            bytes.resize(start, 'x');
-            bytes.insert(bytes.end(), tail.begin(), tail.end());
-            std::u16string lead, first, second;
-            std::int32_t between = 0;
-            EXPECT_TRUE(Load(bytes, [&](CArchive& a) { a >> lead >> first >> between >> second; }))
-                << units << " units at " << start;
-            EXPECT_EQ(lead.size(), leadIn) << units << " units at " << start;
-            EXPECT_EQ(first, text) << units << " units at " << start;
-            EXPECT_EQ(between, -7) << units << " units at " << start;
-            EXPECT_EQ(second, text) << units << " units at " << start;
+    for (bool holdWhole : {false, true}) {
+        SCOPED_TRACE(holdWhole ? "held whole" : "through the buffer");
+        const std::size_t edge = CArchive::kBufferSize;
+        const std::size_t lengths[] = {0, 1, 2, 7, 8, 254, 255, 2100};
+        for (std::size_t units : lengths) {
+            std::u16string text;
+            for (std::size_t i = 0; i < units; ++i)
+                text += static_cast<char16_t>(0x0141 + i % 200);  // both bytes of a unit matter
+            const Bytes tail = Store([&](CArchive& a) { a << text << std::int32_t{-7} << text; });
+            const std::size_t size = (units < 255 ? 4 : 6) + 2 * units;
+            std::vector<std::size_t> starts;
+            for (std::size_t s = 0; s < 10; ++s)
+                starts.push_back(edge - s);        // the head crosses the edge
+            for (std::size_t d = 0; d < 6; ++d)
+                starts.push_back(edge - size - 2 + d);  // the units end around the edge
+            for (std::size_t start : starts) {
+                const std::size_t leadIn = start - 3;  // untagged: FF, the u16 length, the bytes
+                Bytes bytes = {0xFF, static_cast<unsigned char>(leadIn & 0xFF), static_cast<unsigned char>(leadIn >> 8)};
+                bytes.resize(start, 'x');
+                bytes.insert(bytes.end(), tail.begin(), tail.end());
+                std::u16string lead, first, second;
+                std::int32_t between = 0;
+                EXPECT_TRUE(Load(bytes, [&](CArchive& a) { a >> lead >> first >> between >> second; }, holdWhole))
+                    << units << " units at " << start;
+                EXPECT_EQ(lead.size(), leadIn) << units << " units at " << start;
+                EXPECT_EQ(first, text) << units << " units at " << start;
+                EXPECT_EQ(between, -7) << units << " units at " << start;
+                EXPECT_EQ(second, text) << units << " units at " << start;
+            }
         }
     }
 }
@@ -282,7 +288,6 @@ TEST_F(ArchiveTest, AWholeFileHeldTellsWhereEachValueLay) {
     CArchive archive(file, CArchive::load);
     ASSERT_TRUE(archive.HoldWholeFile(bytes.size()));
     ASSERT_NE(archive.WholeFile(), nullptr);
-    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), archive.WholeFile().get()));
     std::int32_t first = 0, last = 0;
     std::u16string ab, back;
     std::vector<std::size_t> offsets = {archive.Offset()};
@@ -301,6 +306,7 @@ TEST_F(ArchiveTest, AWholeFileHeldTellsWhereEachValueLay) {
     EXPECT_EQ(last, -1);
     EXPECT_TRUE(archive.AtEnd());
     EXPECT_FALSE(archive.Failed());
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), archive.WholeFile().get())) << "every byte read is held";
     archive >> last;
     EXPECT_TRUE(archive.Failed()) << "a read past the end of a held file fails as any other";
     EXPECT_EQ(last, 0);
