@@ -1,11 +1,15 @@
 #include "platform/core/DeviceFiles.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/core/FaultInjection.h"
 #include "platform/core/Text.h"
@@ -180,6 +184,45 @@ bool DeviceFile::Write(const void* data, std::size_t size) {
         }
         bytes += n;
         size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool DeviceFile::WriteGathered(const Piece* pieces, std::size_t count) {
+    if (fd_ < 0)
+        return false;
+    if (faults::ShouldFail(faults::Operation::Write)) {
+        errno = ENOSPC;
+        return false;
+    }
+    std::vector<iovec> left;
+    left.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (pieces[i].size > 0)
+            left.push_back({const_cast<void*>(pieces[i].data), pieces[i].size});
+    }
+    // A call writes at most IOV_MAX pieces, and may write fewer bytes than asked: go on from
+    // the first byte not written.
+    std::size_t first = 0;
+    while (first < left.size()) {
+        const int batch = static_cast<int>(std::min<std::size_t>(left.size() - first, IOV_MAX));
+        ssize_t n = ::writev(fd_, left.data() + first, batch);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return false;  // nothing taken: no progress to wait for
+        while (n > 0) {
+            iovec& piece = left[first];
+            const auto taken = std::min(static_cast<std::size_t>(n), piece.iov_len);
+            piece.iov_base = static_cast<unsigned char*>(piece.iov_base) + taken;
+            piece.iov_len -= taken;
+            n -= static_cast<ssize_t>(taken);
+            if (piece.iov_len == 0)
+                ++first;
+        }
     }
     return true;
 }

@@ -67,6 +67,13 @@ public:
     // Reads up to size bytes; returns the number read, 0 at the end, -1 on error.
     long Read(void* buffer, std::size_t size);
     bool Write(const void* data, std::size_t size);
+    // Bytes lying in several places, written one after the other as one write (one fault
+    // point, as Write), with as few system calls as the system allows.
+    struct Piece {
+        const void* data;
+        std::size_t size;
+    };
+    bool WriteGathered(const Piece* pieces, std::size_t count);
     bool Sync();
     bool Close();
     // Size of the open file in bytes, or -1.

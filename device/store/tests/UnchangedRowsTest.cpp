@@ -256,3 +256,35 @@ TEST_F(UnchangedRowsReferenceTest, ARowChangedAfterAWriteIsWrittenNextTime) {
     EXPECT_EQ(std::as_const(back).GetAt(1).name, u"tablets");
     EXPECT_EQ(std::as_const(back).GetAt(2).name, u"drops");
 }
+
+// A long table's unchanged runs are written from the kept file where they lie, between the
+// rows encoded again; the file is the one encoding every row gives.
+TEST_F(UnchangedRowsReferenceTest, ALongTableWithChangesHereAndThere) {
+    const std::u16string path = GetDataFilePath(TBloodPressure::kFileName);
+    RandomTableFile random(42);
+    {
+        CRecordTable<TBloodPressure> written;
+        for (int i = 0; i < 6000; ++i) {
+            TBloodPressure reading;
+            TBloodPressure::Fields(reading, [&](const char*, auto& field) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(field)>, std::u16string>)
+                    field = random.Text();
+            });
+            written.Append(reading);
+        }
+        ASSERT_TRUE(WriteTable(path, written));
+    }
+    CRecordTable<TBloodPressure> table;
+    ReadTable(path, table);
+    ASSERT_EQ(table.GetCount(), 6000);
+    std::span<const unsigned char> run;
+    ASSERT_EQ(table.UnchangedRun(0, run), 6000) << "every row was read as a store writes it";
+    for (int row : {0, 1, 2500, 2501, 4000, 5999})
+        table.GetAt(row).notes = random.Text();
+    table.RemoveAt(3000);
+    table.Insert(10, std::as_const(table).GetAt(20));
+    ASSERT_TRUE(WriteTable(path, table));
+    const Bytes kept = ScratchDevice::ReadBytes(device.Table("BloodPressures.dat"));
+    ASSERT_TRUE(WriteTable(path, CRecordTable<TBloodPressure>(table)));
+    EXPECT_TRUE(kept == ScratchDevice::ReadBytes(device.Table("BloodPressures.dat")));
+}

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "platform/core/DeviceFiles.h"
 #include "platform/core/FaultInjection.h"
@@ -84,6 +88,29 @@ TEST_F(DeviceFilesTest, InjectedFaultsHitExactlyTheNthCall) {
     faults::FailNth(faults::Operation::Rename, 1);
     EXPECT_FALSE(ReplaceFile(u"\\f.dat", u"\\g.dat"));
     EXPECT_TRUE(fs::exists(root_ / "f.dat"));
+}
+
+// More pieces than one system call takes, empty ones among them, land in order; the whole
+// gathered write is one fault point.
+TEST_F(DeviceFilesTest, AGatheredWriteLandsEveryPieceInOrder) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 2500; ++i)
+        texts.push_back(i % 7 == 0 ? std::string() : std::to_string(i) + ",");
+    texts.push_back(std::string(300000, 'z'));  // more than a pipe or a page takes at once
+    std::vector<DeviceFile::Piece> pieces;
+    std::string expected;
+    for (const std::string& text : texts) {
+        pieces.push_back({text.data(), text.size()});
+        expected += text;
+    }
+    DeviceFile file;
+    ASSERT_TRUE(file.CreateForWriting(u"\\g.dat"));
+    ASSERT_TRUE(file.WriteGathered(pieces.data(), pieces.size()));
+    faults::FailNth(faults::Operation::Write, 1);
+    EXPECT_FALSE(file.WriteGathered(pieces.data(), 1));
+    ASSERT_TRUE(file.Close());
+    std::ifstream in(root_ / "g.dat", std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == expected);
 }
 
 TEST_F(DeviceFilesTest, MissingFilesReportFailure) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 namespace handheld {
 namespace {
@@ -64,12 +65,35 @@ CArchive::~CArchive() {
 bool CArchive::Flush() {
     if (mode_ != store)
         return !failed_;
-    if (storeSize_ > 0 && !failed_) {
+    if (!failed_ && !pieces_.empty()) {
+        std::vector<DeviceFile::Piece> gathered;
+        gathered.reserve(pieces_.size() + 1);
+        for (const Piece& piece : pieces_)
+            gathered.push_back({piece.lent ? piece.lent : store_.get() + piece.offset, piece.size});
+        gathered.push_back({store_.get() + storeTaken_, storeSize_ - storeTaken_});
+        if (!file_.WriteGathered(gathered.data(), gathered.size()))
+            failed_ = true;
+    } else if (storeSize_ > 0 && !failed_) {
         if (!file_.Write(store_.get(), storeSize_))
             failed_ = true;
     }
+    pieces_.clear();
     storeSize_ = 0;
+    storeTaken_ = 0;
     return !failed_;
+}
+
+void CArchive::WriteStoredBytes(const unsigned char* bytes, std::size_t size) {
+    // Below a few pages a copy costs less than a piece of its own.
+    constexpr std::size_t kLendFrom = 16 * 1024;
+    if (size < kLendFrom || failed_ || mode_ != store) {
+        WriteBytes(bytes, size);
+        return;
+    }
+    if (storeSize_ > storeTaken_)
+        pieces_.push_back({nullptr, storeTaken_, storeSize_ - storeTaken_});
+    storeTaken_ = storeSize_;
+    pieces_.push_back({bytes, 0, size});
 }
 
 void CArchive::ReserveForStore(std::size_t bytes) {

@@ -8,7 +8,8 @@
 // that lie whole in the buffer (every number, the tag and length of a text, a short text) are
 // taken from it directly.
 // Storing gathers everything in one growing buffer that Flush (or Close, or the destructor)
-// writes with one call, so a table reaches its file in one write instead of thousands.
+// writes with one call, so a table reaches its file in one write instead of thousands; long
+// runs of bytes stored before are written from where they lie, in the same call.
 //
 // The archive never throws. A read past the end of the file, a length that claims more
 // bytes than the file still holds, or a failed write marks the archive failed; from then on
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/DeviceFiles.h"
 #include "platform/core/Text.h"
@@ -74,9 +76,10 @@ public:
     CArchive& operator<<(double value);
     CArchive& operator<<(const std::u16string& text);
     CArchive& operator<<(const DateTime& value);
-    // Storing: puts down, as they are, bytes that a store made before: an unchanged record as
-    // it was read.
-    void WriteStoredBytes(const unsigned char* bytes, std::size_t size) { WriteBytes(bytes, size); }
+    // Storing: puts down, as they are, bytes that a store made before (unchanged records as
+    // they were read). A long run is not copied but written from where it lies, so it must
+    // stay as it is until the archive is flushed.
+    void WriteStoredBytes(const unsigned char* bytes, std::size_t size);
 
     CArchive& operator>>(std::int32_t& value);
     CArchive& operator>>(std::uint32_t& value);
@@ -121,6 +124,15 @@ private:
     std::unique_ptr<unsigned char[]> store_;  // storing: the bytes waiting to be written
     std::size_t storeSize_ = 0;
     std::size_t storeCapacity_ = 0;
+    // Storing, once a run of stored bytes was lent: what Flush writes, in order. A piece
+    // without `lent` is store_'s bytes from `offset` (store_ may move as it grows).
+    struct Piece {
+        const unsigned char* lent;
+        std::size_t offset;
+        std::size_t size;
+    };
+    std::vector<Piece> pieces_;
+    std::size_t storeTaken_ = 0;  // storing: store_'s bytes already in pieces_
 };
 
 }  // namespace handheld

@@ -311,3 +311,34 @@ TEST_F(ArchiveTest, AWholeFileHeldTellsWhereEachValueLay) {
     EXPECT_TRUE(archive.Failed()) << "a read past the end of a held file fails as any other";
     EXPECT_EQ(last, 0);
 }
+
+// Long runs of bytes stored before are written from where they lie, between the values the
+// archive encodes itself, whose buffer moves as it grows; a flush in the middle starts over.
+TEST_F(ArchiveTest, StoredRunsLandBetweenEncodedValues) {
+    const Bytes longRun(40000, 'a'), otherRun(20000, 'b'), shortRun(100, 's');
+    auto put = [](Bytes& to, const Bytes& run) { to.insert(to.end(), run.begin(), run.end()); };
+    const Bytes xyz = {0xFF, 0xFE, 0xFF, 0x03, 'x', 0, 'y', 0, 'z', 0};
+    Bytes expected = {1, 0, 0, 0};
+    put(expected, longRun);
+    for (int i = 0; i < 3000; ++i)
+        put(expected, xyz);
+    put(expected, shortRun);
+    put(expected, otherRun);
+    put(expected, otherRun);
+    put(expected, longRun);
+    put(expected, {2, 0, 0, 0});
+    const Bytes bytes = Store([&](CArchive& a) {
+        a.ReserveForStore(16);
+        a << std::int32_t{1};
+        a.WriteStoredBytes(longRun.data(), longRun.size());
+        for (int i = 0; i < 3000; ++i)
+            a << std::u16string(u"xyz");
+        a.WriteStoredBytes(shortRun.data(), shortRun.size());
+        a.WriteStoredBytes(otherRun.data(), otherRun.size());
+        a.WriteStoredBytes(otherRun.data(), otherRun.size());
+        EXPECT_TRUE(a.Flush());
+        a.WriteStoredBytes(longRun.data(), longRun.size());
+        a << std::int32_t{2};
+    });
+    EXPECT_TRUE(bytes == expected) << bytes.size() << " bytes written, " << expected.size() << " expected";
+}
