@@ -205,8 +205,9 @@ TEST_P(InstallerPlanted, InstallsFromItsOwnFolderAndLeavesThePlantedOneAlone) {
         WriteFileBytes(FixedWorkingFolder() / "ZEP.INI", "stale");
         WriteFileBytes(FixedWorkingFolder() / "HERONWAY.PPC300_2577.CAB", "stale");
     }
-    if (param.otherOwner)
+    if (param.otherOwner) {
         ASSERT_EQ(chown(FixedWorkingFolder().c_str(), 65534, 65534), 0);
+    }
 
     const ProcessResult result = Run();
 

@@ -180,8 +180,9 @@ TEST_F(ReminderOrderTest, ASuccessfulEditLeavesTheRowsOwnReminderOnly) {
         ASSERT_TRUE(PutRow(doc, doc.m_visitDoctors, 0, edit.next, &reminder).Saved());
         const auto pending = Pending();
         ASSERT_EQ(pending.size(), edit.next.remind ? 1u : 0u);
-        if (edit.next.remind)
+        if (edit.next.remind) {
             EXPECT_EQ(pending[0].text, TextOf(edit.next));
+        }
         EXPECT_TRUE(AgreesAfterARestart());
     }
 }

@@ -506,16 +506,18 @@ TEST_F(VisitDoctorDlgTest, AReminderTheStoreRefusesIsToldAndTableAndStoreAgree) 
                 ASSERT_FALSE(shown.empty()) << "the person is told";
                 EXPECT_TRUE(shown[0].text == u"The reminder cannot be set." || shown[0].text == u"Data cannot be saved.");
                 EXPECT_EQ(shown[0].style, unsigned(MB_OK | MB_ICONSTOP));
-                if (broken == Broken::Locked)
+                if (broken == Broken::Locked) {
                     EXPECT_EQ(shown[0].text, u"The reminder cannot be set.");
+                }
                 EXPECT_EQ(Rows(doc->m_visitDoctors), rowsBefore);
                 EXPECT_EQ(ScratchDevice::ReadText(VisitsFile()), fileBefore);
                 for (const auto& text : pendingTexts)
                     EXPECT_NE(text, ReminderText(u"Dr Brown", DateTime::FromParts(2026, 3, 10, 15, 0, 0)))
                         << "no reminder without its visit";
-                if (edit && broken != Broken::Corrupt)
+                if (edit && broken != Broken::Corrupt) {
                     EXPECT_EQ(pendingTexts, std::vector<std::u16string>{ReminderText(u"Dr Adams", kNineOClock)})
                         << "the edited visit keeps its reminder";
+                }
             }
         }
     }

@@ -135,7 +135,7 @@ TEST_F(CalendarTest, IntakesAreSummarisedWithTheirMeasure) {
 
 TEST_F(CalendarTest, ABadDurationIsRefused) {
     Load(9, "VisitDoctors.dat", json::array({Visit(kMarch5At14, "Dr. Brown")}));
-    for (const std::string& value : {"-5", "abc", "", "10081", "1.5"}) {
+    for (const std::string value : {"-5", "abc", "", "10081", "1.5"}) {
         const ToolResult r = RunTool("ics --duration '" + value + "' " + File("VisitDoctors.dat"));
         EXPECT_EQ(r.status, 2) << value;
         EXPECT_NE(r.err.find("--duration"), std::string::npos) << r.err;

@@ -120,12 +120,15 @@ TEST_F(BackgroundDlgTest, StaticTextsShowExactlyThePictureBeneathThem) {
             ASSERT_FALSE(ink.isNull()) << id << " shows its text";
             EXPECT_LT(ink.bottom(), r.top() + 16) << id << ": one line at the top, the rest is picture";
             int leftGap = ink.left() - r.left(), rightGap = r.right() - ink.right();
-            if (id == kLeftText)
+            if (id == kLeftText) {
                 EXPECT_LE(leftGap, 2);
-            if (id == kRightText)
+            }
+            if (id == kRightText) {
                 EXPECT_LE(rightGap, 2);
-            if (id == kCentredText)
+            }
+            if (id == kCentredText) {
                 EXPECT_LE(std::abs(leftGap - rightGap), 2);
+            }
         }
 
         // Covered by another dialog, then uncovered: the same picture, the same texts.
