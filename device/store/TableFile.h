@@ -69,7 +69,7 @@ template <class T> int ReadTable(handheld::DeviceFile& file, CRecordTable<T>& ta
         *damaged = false;
     const bool empty = file.Size() == 0;
     handheld::CArchive archive(file, handheld::CArchive::load);
-    const bool keep = archive.HoldWholeFile(kKeptTableFileLimit) && table.KeepReadBytes(archive.WholeFile());
+    const bool held = archive.HoldWholeFile(kKeptTableFileLimit);
     std::uint32_t kind = 0, count = 0;
     archive >> kind;
     if (archive.Failed() || kind != T::kKind) {
@@ -77,6 +77,7 @@ template <class T> int ReadTable(handheld::DeviceFile& file, CRecordTable<T>& ta
             *damaged = !empty;
         return 0;
     }
+    const bool keep = held && table.KeepReadBytes(archive.WholeFile());
     archive >> count;
     // Room for the records at once, but never for more than the file can hold: a damaged
     // count allocates nothing it claims beyond the file's bytes.
