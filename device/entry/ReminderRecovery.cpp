@@ -50,15 +50,11 @@ std::vector<PendingReminder> PendingReminders() {
     std::vector<HNOTIFICATION> handles(count);
     if (!CeGetUserNotificationHandles(handles.data(), count, &count))
         return pending;
+    NotificationInfo read;
     for (HNOTIFICATION handle : handles) {
-        std::uint32_t size = 0;
-        CeGetUserNotification(handle, 0, &size, nullptr);
-        if (size == 0)
+        if (!read.Read(handle))
             continue;
-        std::vector<std::uint64_t> block((size + 7) / 8, 0);
-        if (!CeGetUserNotification(handle, size, &size, reinterpret_cast<std::uint8_t*>(block.data())))
-            continue;
-        const auto* info = reinterpret_cast<const CE_NOTIFICATION_INFO_HEADER*>(block.data());
+        const CE_NOTIFICATION_INFO_HEADER* info = read.Header();
         const CE_USER_NOTIFICATION* user = info->pceun;
         if (info->dwStatus == CNS_SIGNALLED || !user || !user->pwszDialogTitle || !user->pwszDialogText ||
             !info->pcent || !info->pcent->lpszApplication ||

@@ -1,8 +1,8 @@
 #include "device/entry/ReminderService.h"
 
-#include <memory>
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,8 +55,6 @@ std::vector<std::u16string> TextsUnderEarlierLocales(const std::u16string& text,
     return texts;
 }
 
-// Answers the load's question for every visit and intake from one snapshot of the
-// notifications, which the look-up then answers from memory.
 // The first pending reminder with this title and text, else one set before the person
 // switched locale, whose text wrote the moment the old way.
 HNOTIFICATION FindPendingUnder(const std::u16string& title, const std::u16string& text,
@@ -77,14 +75,11 @@ std::optional<TextsByTitle> TextsOfNotifications(std::uint32_t count) {
     if (!CeGetUserNotificationHandles(handles.data(), count, &count))
         return std::nullopt;
     TextsByTitle titles;
-    std::vector<std::uint64_t> block;
+    NotificationInfo read;
     for (HNOTIFICATION handle : handles) {
-        std::uint32_t size = 0;
-        CeGetUserNotification(handle, 0, &size, nullptr);
-        block.assign((size + 7) / 8, 0);
-        if (size == 0 || !CeGetUserNotification(handle, size, &size, reinterpret_cast<std::uint8_t*>(block.data())))
+        if (!read.Read(handle))
             return std::nullopt;
-        const auto* info = reinterpret_cast<const CE_NOTIFICATION_INFO_HEADER*>(block.data());
+        const CE_NOTIFICATION_INFO_HEADER* info = read.Header();
         if (!info->pceun || !info->pceun->pwszDialogTitle)
             continue;
         auto& texts = titles[info->pceun->pwszDialogTitle];
@@ -98,6 +93,8 @@ std::optional<TextsByTitle> TextsOfNotifications(std::uint32_t count) {
 // not begin with it, and it tells nothing.
 constexpr std::size_t kLongestTextStartCompared = 200;
 
+// Answers the load's question for every visit and intake from one snapshot of the
+// notifications, which the look-up then answers from memory.
 class LoadCheck : public PendingReminderCheck {
 public:
     bool IsPending(const std::u16string& title, const std::u16string& text) override {

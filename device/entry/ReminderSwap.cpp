@@ -1,7 +1,6 @@
 #include "device/entry/ReminderSwap.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "device/entry/LeadTimes.h"
 #include "device/entry/ReminderService.h"
@@ -16,15 +15,9 @@ bool IsSetFor(std::uint32_t handle, const DateTime& moment) {
     handheld::DateTimeParts parts;
     if (handle == 0 || !moment.GetParts(parts))
         return false;
-    std::uint32_t size = 0;
-    handheld::CeGetUserNotification(handle, 0, &size, nullptr);
-    if (size == 0)
-        return false;
-    std::vector<std::uint64_t> block((size + 7) / 8, 0);
-    if (!handheld::CeGetUserNotification(handle, size, &size, reinterpret_cast<std::uint8_t*>(block.data())))
-        return false;
-    const auto* info = reinterpret_cast<const handheld::CE_NOTIFICATION_INFO_HEADER*>(block.data());
-    if (!info->pcent)
+    const handheld::NotificationInfo read(handle);
+    const handheld::CE_NOTIFICATION_INFO_HEADER* info = read.Header();
+    if (!info || !info->pcent)
         return false;
     const handheld::SYSTEMTIME& t = info->pcent->stStartTime;
     return t.wYear == parts.year && t.wMonth == parts.month && t.wDay == parts.day && t.wHour == parts.hour &&

@@ -6,16 +6,12 @@ namespace {
 PendingReminderCheck* g_check = nullptr;
 LoadReminderSteps* g_steps = nullptr;
 
-// Only the rows whose flag the check changes are taken for changing: the others stay as
-// they were read.
 template <class Row> void CheckRows(CRecordTable<Row>& rows) {
-    for (int i = 0; i < rows.GetCount(); ++i) {
-        const Row& row = std::as_const(rows).GetAt(i);
+    SetRemindFlags(rows, [](const Row& row) {
         std::int32_t remind = row.remind;
         ApplyPendingReminderCheck(row, remind);
-        if (remind != row.remind)
-            rows.GetAt(i).remind = remind;
-    }
+        return remind;
+    });
 }
 }  // namespace
 

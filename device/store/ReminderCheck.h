@@ -78,13 +78,19 @@ struct LoadReminderPlan {
 };
 LoadReminderPlan PlanLoadReminderWork(bool tablesSteady);
 
-// What the check comes to for rows read after a load that found nothing pending.
-// Only the rows whose flag changes are taken for changing: the others stay as they were read.
-template <class Row> void ClearRemindFlags(CRecordTable<Row>& rows) {
+// Sets each row's `remind` to `flag(row)`. Only the rows whose flag changes are taken for
+// changing: the others stay as they were read.
+template <class Row, class Flag> void SetRemindFlags(CRecordTable<Row>& rows, Flag flag) {
     for (int i = 0; i < rows.GetCount(); ++i) {
-        if (std::as_const(rows).GetAt(i).remind != 0)
-            rows.GetAt(i).remind = 0;
+        const Row& row = std::as_const(rows).GetAt(i);
+        if (const std::int32_t remind = flag(row); remind != row.remind)
+            rows.GetAt(i).remind = remind;
     }
+}
+
+// What the check comes to for rows read after a load that found nothing pending.
+template <class Row> void ClearRemindFlags(CRecordTable<Row>& rows) {
+    SetRemindFlags(rows, [](const Row&) { return std::int32_t{0}; });
 }
 
 // `remind` becomes 0 when the reminder that the record's title and text name is no longer

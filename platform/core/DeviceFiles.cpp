@@ -121,9 +121,11 @@ static int OpenRegular(const std::filesystem::path& path, int flags, mode_t mode
     return fd;
 }
 
-bool DeviceFile::OpenForReading(std::u16string_view devicePath) {
+bool DeviceFile::OpenForReading(std::u16string_view devicePath) { return OpenHostFileForReading(ToHostPath(devicePath)); }
+
+bool DeviceFile::OpenHostFileForReading(const std::filesystem::path& hostPath) {
     Close();
-    fd_ = OpenRegular(ToHostPath(devicePath), O_RDONLY);
+    fd_ = OpenRegular(hostPath, O_RDONLY);
     return fd_ >= 0;
 }
 
@@ -168,24 +170,8 @@ long DeviceFile::Read(void* buffer, std::size_t size) {
 }
 
 bool DeviceFile::Write(const void* data, std::size_t size) {
-    if (fd_ < 0)
-        return false;
-    if (faults::ShouldFail(faults::Operation::Write)) {
-        errno = ENOSPC;
-        return false;
-    }
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd_, bytes, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    const Piece whole{data, size};
+    return WriteGathered(&whole, 1);
 }
 
 bool DeviceFile::WriteGathered(const Piece* pieces, std::size_t count) {

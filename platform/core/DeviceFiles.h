@@ -58,6 +58,9 @@ public:
     // Opens a regular file; anything else in its place (FIFO, socket, device, folder) is
     // refused at once, without waiting for a peer.
     bool OpenForReading(std::u16string_view devicePath);
+    // The same for a file named by its host path (the desktop tools take such names). When
+    // something other than a regular file is in its place, errno is EINVAL.
+    bool OpenHostFileForReading(const std::filesystem::path& hostPath);
     // Creates or truncates the file, readable and writable by the owner only. A link or
     // anything but a regular file in its place is refused.
     bool CreateForWriting(std::u16string_view devicePath);

@@ -331,6 +331,19 @@ bool CeGetUserNotification(HNOTIFICATION handle, std::uint32_t size, std::uint32
     return row && FillBlock(*row, handle, size, needed, buffer);
 }
 
+bool NotificationInfo::Read(HNOTIFICATION handle) {
+    header_ = nullptr;
+    std::uint32_t size = 0;
+    CeGetUserNotification(handle, 0, &size, nullptr);
+    if (size == 0)
+        return false;
+    block_.assign((size + 7) / 8, 0);
+    if (!CeGetUserNotification(handle, size, &size, reinterpret_cast<std::uint8_t*>(block_.data())))
+        return false;
+    header_ = reinterpret_cast<const CE_NOTIFICATION_INFO_HEADER*>(block_.data());
+    return true;
+}
+
 HNOTIFICATION FindPendingNotification(std::u16string_view title, std::u16string_view text) {
     // Only a long text needs cutting; the common case compares the caller's own text.
     std::u16string cutTitle, cutText;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace handheld {
 
@@ -105,6 +106,22 @@ bool CeGetUserNotificationHandles(HNOTIFICATION* buffer, std::uint32_t capacity,
 // cannot be read.
 bool CeGetUserNotification(HNOTIFICATION handle, std::uint32_t size, std::uint32_t* needed,
                            std::uint8_t* buffer);
+
+// A notification's information block, read as CeGetUserNotification asks: its size first,
+// then the block into memory aligned for the pointers in it. One object can read many
+// notifications in turn, reusing its memory.
+class NotificationInfo {
+public:
+    NotificationInfo() = default;
+    explicit NotificationInfo(HNOTIFICATION handle) { Read(handle); }
+    // False (and Header() null) for an unknown handle or a store that cannot be read.
+    bool Read(HNOTIFICATION handle);
+    const CE_NOTIFICATION_INFO_HEADER* Header() const { return header_; }
+
+private:
+    std::vector<std::uint64_t> block_;
+    const CE_NOTIFICATION_INFO_HEADER* header_ = nullptr;
+};
 
 // The text as it is stored: at most kMaxNotificationText units, never ending in the first
 // half of a surrogate pair. Compare a record's title and text in this form with what is read

@@ -1,9 +1,5 @@
 #include "TableText.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -132,26 +128,14 @@ std::u16string SiblingPath(const std::u16string& devicePath, const char16_t* fil
 bool ReadTableHeader(const std::string& hostPath, std::uint32_t& kind, std::uint32_t& count, std::string& error) {
     // Opened without waiting, and read only when it is a regular file: a FIFO or a device in
     // the table's place would otherwise hold the tool until someone writes to it.
-    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    handheld::DeviceFile file;
+    if (!file.OpenHostFileForReading(hostPath)) {
+        if (errno == EINVAL)
+            return error = hostPath + " is not a table file (it is not a regular file)", false;
         return error = "cannot open " + hostPath + ": " + std::strerror(errno), false;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return error = hostPath + " is not a table file (it is not a regular file)", false;
     }
     unsigned char header[8] = {};
-    ssize_t got = 0;
-    while (got < 8) {
-        const ssize_t n = ::read(fd, header + got, sizeof header - std::size_t(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    ::close(fd);
-    if (got < 8)
+    if (file.Read(header, sizeof header) != sizeof header)
         return error = hostPath + " is not a table file (it is shorter than a table header)", false;
     kind = header[0] | header[1] << 8 | header[2] << 16 | static_cast<std::uint32_t>(header[3]) << 24;
     count = header[4] | header[5] << 8 | header[6] << 16 | static_cast<std::uint32_t>(header[7]) << 24;

@@ -65,16 +65,14 @@ CArchive::~CArchive() {
 bool CArchive::Flush() {
     if (mode_ != store)
         return !failed_;
-    if (!failed_ && !pieces_.empty()) {
+    if (!failed_ && (storeSize_ > 0 || !pieces_.empty())) {
+        // The lent runs and the buffer's bytes between them, in order, in one write.
         std::vector<DeviceFile::Piece> gathered;
         gathered.reserve(pieces_.size() + 1);
         for (const Piece& piece : pieces_)
             gathered.push_back({piece.lent ? piece.lent : store_.get() + piece.offset, piece.size});
         gathered.push_back({store_.get() + storeTaken_, storeSize_ - storeTaken_});
         if (!file_.WriteGathered(gathered.data(), gathered.size()))
-            failed_ = true;
-    } else if (storeSize_ > 0 && !failed_) {
-        if (!file_.Write(store_.get(), storeSize_))
             failed_ = true;
     }
     pieces_.clear();

@@ -30,7 +30,7 @@ struct ColumnFit::Impl {
 
     Impl(ReportListWidget* list, int column) : list(list), column(column), metrics(list->font()) {
         for (char16_t c = 0; c < kAscii; ++c)
-            ascii[c] = metrics.horizontalAdvance(QChar(c));
+            advances[c] = metrics.horizontalAdvance(QChar(c));
     }
 
     int Advance(char16_t c) {
@@ -42,11 +42,12 @@ struct ColumnFit::Impl {
         return advance;
     }
 
-    // Reports are mostly digits and Latin letters: those are summed straight from a table.
+    // Reports are mostly digits and Latin letters: their advances are looked up at the start,
+    // so they are summed without asking whether they are known.
     int Estimate(std::u16string_view text) {
         int sum = 0;
         for (char16_t c : text)
-            sum += c < kAscii ? ascii[c] : Advance(c);
+            sum += c < kAscii ? advances[c] : Advance(c);
         return sum;
     }
 
@@ -100,9 +101,8 @@ struct ColumnFit::Impl {
     int column;
     QFontMetrics metrics;
     static constexpr char16_t kAscii = 0x80;
-    int ascii[kAscii] = {};
-    // Advances of other characters met so far (-1: not looked up yet); beyond these, each
-    // is asked every time.
+    // Advances of the ASCII characters, and of the others met so far (-1: not looked up yet);
+    // beyond these, each is asked every time.
     std::vector<int> advances = std::vector<int>(0x800, -1);
     std::vector<Candidate> candidates;  // a heap, the smallest estimate first
     std::size_t considered = 0;

@@ -90,6 +90,17 @@ void ReportListWidget::SelectRow(int row, bool alone) {
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
 }
 
+int ReportListWidget::NextSelectedRow(int row) const {
+    // The selection is a few ranges; a report may have many thousands of rows.
+    int next = -1;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        const int first = std::max(range.top(), row + 1);
+        if (first <= range.bottom() && (next < 0 || first < next))
+            next = first;
+    }
+    return next;
+}
+
 namespace {
 
 // The locale the stored date-time text follows; a name Qt does not know writes as en_US.

@@ -61,6 +61,8 @@ public:
     ReportListModel* Rows() const { return m_rows; }
     // Selects the row alone (or adds it, in a list that selects several) and makes it current.
     void SelectRow(int row, bool alone);
+    // The first selected row after `row` (-1: from the first row), or -1 when there is none.
+    int NextSelectedRow(int row) const;
     DWORD extendedStyle = 0;
 
 private:

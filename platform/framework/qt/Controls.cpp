@@ -456,14 +456,7 @@ int CListCtrl::GetNextItem(int start, UINT flags) const {
     const int count = tree->Rows()->RowCount();
     if (!(flags & LVNI_SELECTED))
         return start + 1 < count ? std::max(0, start + 1) : -1;
-    // The selection is a few ranges; a report may have many thousands of rows.
-    int next = -1;
-    for (const QItemSelectionRange& range : tree->selectionModel()->selection()) {
-        const int first = std::max(range.top(), start + 1);
-        if (first <= range.bottom() && (next < 0 || first < next))
-            next = first;
-    }
-    return next;
+    return tree->NextSelectedRow(start);
 }
 
 BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask) {

@@ -107,9 +107,7 @@ ControlState DescribeControl(HWND hwnd) {
                 row.push_back(FromQString(rows.Text(i, c)));
             state.rows.push_back(std::move(row));
         }
-        for (const QItemSelectionRange& range : tree->selectionModel()->selection())
-            if (state.selection < 0 || range.top() < state.selection)
-                state.selection = range.top();
+        state.selection = tree->NextSelectedRow(-1);
     }
     return state;
 }

@@ -40,11 +40,8 @@ void ReportListModel::InsertColumn(int column, const QString& heading, Qt::Align
                 row.cells.insert(row.cells.begin() + column, QString());
     };
     if (count == 0) {
-        // The view already shows one column, the items' first texts: it only changes.
         insert();
-        emit headerDataChanged(Qt::Horizontal, 0, 0);
-        if (RowCount() > 0)
-            emit dataChanged(index(0, 0), index(RowCount() - 1, 0));
+        OnlyColumnChanged();
         return;
     }
     beginInsertColumns({}, column, column);
@@ -65,14 +62,18 @@ void ReportListModel::RemoveColumn(int column) {
     };
     if (count == 1) {
         remove();
-        emit headerDataChanged(Qt::Horizontal, 0, 0);
-        if (RowCount() > 0)
-            emit dataChanged(index(0, 0), index(RowCount() - 1, 0));
+        OnlyColumnChanged();
         return;
     }
     beginRemoveColumns({}, column, column);
     remove();
     endRemoveColumns();
+}
+
+void ReportListModel::OnlyColumnChanged() {
+    emit headerDataChanged(Qt::Horizontal, 0, 0);
+    if (RowCount() > 0)
+        emit dataChanged(index(0, 0), index(RowCount() - 1, 0));
 }
 
 QString ReportListModel::Heading(int column) const {

@@ -62,6 +62,9 @@ private:
         std::vector<QString> cells;
         std::uintptr_t data = 0;
     };
+    // The views always show at least one column (columnCount): when the first column goes in
+    // or the last comes out, that column stays and only its heading and cells change.
+    void OnlyColumnChanged();
     // Grows or shrinks the rows the views know of to `count`, without a reset (which would
     // forget the columns' widths).
     void ResizeRows(int count, const std::function<void()>& change);
