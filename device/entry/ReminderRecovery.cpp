@@ -1,13 +1,13 @@
 #include "device/entry/ReminderRecovery.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "device/entry/LeadTimes.h"
+#include "device/entry/ReminderClaims.h"
 #include "device/entry/ReminderService.h"
 #include "device/store/ReminderCheck.h"
 #include "device/store/Records.h"
@@ -17,31 +17,15 @@ using namespace handheld;
 
 namespace {
 
-using TitleAndText = std::pair<std::u16string, std::u16string>;
-
-struct PendingReminder {
-    HNOTIFICATION handle = 0;
+// A pending reminder of this program, with its title and text.
+struct ListedReminder {
+    PendingReminder reminder;
     TitleAndText titleAndText;
-    std::string time;  // "YYYY-MM-DDTHH:MM:SS"
 };
 
-std::string TimeText(int year, int month, int day, int hour, int minute, int second) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour, minute, second);
-    return text;
-}
-
-// The moment a row's reminder is set for, in the form above; empty when it has none.
-template <class T> std::string ReminderTime(const T& row) {
-    DateTimeParts parts;
-    if (!row.date.Minus(0, 0, std::max(0, LeadTimeMinutes(row.before)), 0).GetParts(parts))
-        return {};
-    return TimeText(parts.year, parts.month, parts.day, parts.hour, parts.minute, parts.second);
-}
-
 // This program's pending notifications, in the platform's order, from one look at the store.
-std::vector<PendingReminder> PendingReminders() {
-    std::vector<PendingReminder> pending;
+std::vector<ListedReminder> PendingReminders() {
+    std::vector<ListedReminder> pending;
     NotificationSnapshot snapshot;
     std::uint32_t count = 0;
     CeGetUserNotificationHandles(nullptr, 0, &count);
@@ -60,18 +44,10 @@ std::vector<PendingReminder> PendingReminders() {
             !info->pcent || !info->pcent->lpszApplication ||
             std::u16string_view(info->pcent->lpszApplication) != ReminderService::kApplicationName)
             continue;
-        const SYSTEMTIME& t = info->pcent->stStartTime;
-        pending.push_back({handle, {user->pwszDialogTitle, user->pwszDialogText},
-                           TimeText(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond)});
+        pending.push_back({{handle, ReminderTimeText(info->pcent->stStartTime)},
+                           {user->pwszDialogTitle, user->pwszDialogText}});
     }
     return pending;
-}
-
-// The title and text as the platform holds them.
-template <class T> TitleAndText StoredTitleAndText(const T& record) {
-    std::u16string text;
-    record.GetReminderText(text);
-    return {CutNotificationText(record.GetReminderTitle()), CutNotificationText(text)};
 }
 
 bool IsReminderTitle(const std::u16string& title) {
@@ -114,8 +90,8 @@ public:
             return;
         // What is pending already (a rescheduling cut short by a crash) is not scheduled twice.
         std::map<TitleAndText, int> pending;
-        for (const PendingReminder& reminder : PendingReminders())
-            ++pending[reminder.titleAndText];
+        for (const ListedReminder& listed : PendingReminders())
+            ++pending[listed.titleAndText];
         bool allScheduled = true;
         auto reschedule = [&](const auto& row) {
             if (row.remind == 0)
@@ -146,10 +122,10 @@ public:
                     bool tablesSteady) override {
         if (!tablesSteady)
             return;
-        std::vector<PendingReminder> candidates;
-        for (PendingReminder& reminder : PendingReminders())
-            if (IsReminderTitle(reminder.titleAndText.first))
-                candidates.push_back(std::move(reminder));
+        std::vector<ListedReminder> candidates;
+        for (ListedReminder& listed : PendingReminders())
+            if (IsReminderTitle(listed.titleAndText.first))
+                candidates.push_back(std::move(listed));
         if (candidates.empty())
             return;  // the usual case: nothing pending, nothing to compare
 
@@ -163,34 +139,17 @@ public:
             if (visit.remind != 0)
                 claimed[StoredTitleAndText(visit)].push_back(ReminderTime(visit));
 
-        std::map<TitleAndText, std::vector<const PendingReminder*>> byText;
-        for (const PendingReminder& reminder : candidates)
-            byText[reminder.titleAndText].push_back(&reminder);
-        std::vector<HNOTIFICATION> surplus;
-        for (auto& [key, reminders] : byText) {
-            const auto rows = claimed.find(key);
-            if (rows == claimed.end() || reminders.size() <= rows->second.size())
-                continue;
-            // More reminders with one text than rows that want it: a crash in the middle of an
-            // edit that kept the text but moved the time. Those set for a time no row wants go.
-            std::vector<std::string> times = rows->second;
-            std::size_t extra = reminders.size() - rows->second.size();
-            for (const PendingReminder* reminder : reminders) {
-                const auto wanted = std::find(times.begin(), times.end(), reminder->time);
-                if (wanted != times.end())
-                    times.erase(wanted);
-                else if (extra > 0) {
-                    surplus.push_back(reminder->handle);
-                    --extra;
-                }
-            }
-        }
-        for (HNOTIFICATION handle : surplus)
-            ReminderService::WithdrawReminder(handle);
+        // More reminders with one text than rows that want it: a crash in the middle of an
+        // edit that kept the text but moved the time. Those set for a time no row wants go.
+        std::map<TitleAndText, std::vector<PendingReminder>> byText;
+        for (const ListedReminder& listed : candidates)
+            byText[listed.titleAndText].push_back(listed.reminder);
+        for (const auto& [key, reminders] : byText)
+            if (const auto rows = claimed.find(key); rows != claimed.end())
+                for (HNOTIFICATION handle : SurplusReminders(reminders, rows->second))
+                    ReminderService::WithdrawReminder(handle);
 
-        std::erase_if(candidates, [&](const PendingReminder& reminder) {
-            return claimed.contains(reminder.titleAndText);
-        });
+        std::erase_if(candidates, [&](const ListedReminder& listed) { return claimed.contains(listed.titleAndText); });
         if (candidates.empty())
             return;
 
@@ -203,16 +162,16 @@ public:
             std::u16string text;
             row.GetReminderText(text);
             const std::uint32_t handle = ReminderService::FindPendingReminder(row.GetReminderTitle(), text);
-            std::erase_if(candidates, [&](const PendingReminder& reminder) { return reminder.handle == handle; });
+            std::erase_if(candidates, [&](const ListedReminder& listed) { return listed.reminder.handle == handle; });
         };
         for (const TTakeMedicine& intake : intakes)
             claimByLookup(intake);
         for (const TVisitDoctor& visit : visits)
             claimByLookup(visit);
 
-        for (const PendingReminder& orphan : candidates)
+        for (const ListedReminder& orphan : candidates)
             if (InThisLocalesForm(orphan.titleAndText.second))
-                ReminderService::WithdrawReminder(orphan.handle);
+                ReminderService::WithdrawReminder(orphan.reminder.handle);
     }
 };
 

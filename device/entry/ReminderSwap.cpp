@@ -1,6 +1,7 @@
 #include "device/entry/ReminderSwap.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "device/entry/LeadTimes.h"
 #include "device/entry/ReminderService.h"
@@ -19,12 +20,11 @@ bool IsSetFor(std::uint32_t handle, const DateTime& moment) {
     const handheld::CE_NOTIFICATION_INFO_HEADER* info = read.Header();
     if (!info || !info->pcent)
         return false;
-    const handheld::SYSTEMTIME& t = info->pcent->stStartTime;
-    return t.wYear == parts.year && t.wMonth == parts.month && t.wDay == parts.day && t.wHour == parts.hour &&
-           t.wMinute == parts.minute && t.wSecond == parts.second;
+    return ReminderTimeText(info->pcent->stStartTime) ==
+           ReminderTimeText(parts.year, parts.month, parts.day, parts.hour, parts.minute, parts.second);
 }
 
-template <class T> std::pair<std::u16string, std::u16string> TitleAndTextOf(const T& record) {
+template <class T> TitleAndText TitleAndTextOf(const T& record) {
     std::u16string text;
     record.GetReminderText(text);
     return {record.GetReminderTitle(), text};
@@ -32,56 +32,106 @@ template <class T> std::pair<std::u16string, std::u16string> TitleAndTextOf(cons
 
 }  // namespace
 
-template <class T> void ReminderSwap::Describe(const T* former, const T& next) {
-    next_ = TitleAndTextOf(next);
-    nextSet_ = next.remind != 0;
-    moment_ = next.date;
-    minutesBefore_ = std::max(0, LeadTimeMinutes(next.before));
-    unchanged_ = former && former->remind != 0 && nextSet_ && TitleAndTextOf(*former) == next_ &&
-                 former->date.days == next.date.days && former->date.status == next.date.status &&
-                 former->before == next.before;
+template <class T> void ReminderSwap::LookFor(const CRecordTable<T>& rows, int index, const T& row) {
+    const TitleAndText stored = StoredTitleAndText(row);
+    if (std::any_of(lookups_.begin(), lookups_.end(), [&](const Lookup& l) { return l.stored == stored; }))
+        return;
+    lookups_.push_back({TitleAndTextOf(row), stored, TimesWanted(rows, index, stored)});
 }
 
-ReminderSwap::ReminderSwap(const TVisitDoctor* former, const TVisitDoctor& next) {
-    Describe(former, next);
-    formerLookups_.push_back(next_);
-    if (former && former->remind != 0)
-        formerLookups_.push_back(TitleAndTextOf(*former));
+template <class T> void ReminderSwap::Describe(const CRecordTable<T>& rows, int index, const T* next) {
+    const T* former = index >= 0 && index < rows.GetCount() ? &rows.GetAt(index) : nullptr;
+    if (!former)
+        index = rows.GetCount();  // no row of the table is left out of the claims
+    if (next) {
+        next_ = TitleAndTextOf(*next);
+        nextSet_ = next->remind != 0;
+        moment_ = next->date;
+        minutesBefore_ = std::max(0, LeadTimeMinutes(next->before));
+        unchanged_ = former && former->remind != 0 && nextSet_ && TitleAndTextOf(*former) == next_ &&
+                     former->date.days == next->date.days && former->date.status == next->date.status &&
+                     former->before == next->before;
+    }
+    constexpr bool isVisit = std::is_same_v<T, TVisitDoctor>;
+    if (isVisit && next)
+        LookFor(rows, index, *next);
+    // A removed row leaves a reminder only when it has one; an edited intake's former
+    // medication is looked for in any case.
+    if (former && (former->remind != 0 || (!isVisit && next)))
+        LookFor(rows, index, *former);
 }
 
-ReminderSwap::ReminderSwap(const TTakeMedicine* former, const TTakeMedicine& next) {
-    Describe(former, next);
-    if (former)
-        formerLookups_.push_back(TitleAndTextOf(*former));
+ReminderSwap::ReminderSwap(const CRecordTable<TVisitDoctor>& rows, int index, const TVisitDoctor& next) {
+    Describe(rows, index, &next);
+}
+
+ReminderSwap::ReminderSwap(const CRecordTable<TTakeMedicine>& rows, int index, const TTakeMedicine& next) {
+    Describe(rows, index, &next);
+}
+
+ReminderSwap ReminderSwap::Removing(const CRecordTable<TVisitDoctor>& rows, int index) {
+    ReminderSwap swap;
+    swap.Describe<TVisitDoctor>(rows, index, nullptr);
+    return swap;
+}
+
+ReminderSwap ReminderSwap::Removing(const CRecordTable<TTakeMedicine>& rows, int index) {
+    ReminderSwap swap;
+    swap.Describe<TTakeMedicine>(rows, index, nullptr);
+    return swap;
 }
 
 bool ReminderSwap::ScheduleNew() {
+    const DateTime at = moment_.Minus(0, 0, minutesBefore_, 0);
+    handheld::DateTimeParts parts;
+    const std::string atTime = nextSet_ && at.GetParts(parts) ? ReminderTimeText(parts.year, parts.month, parts.day,
+                                                                                  parts.hour, parts.minute, parts.second)
+                                                              : std::string();
+    const TitleAndText nextStored{handheld::CutNotificationText(next_.first), handheld::CutNotificationText(next_.second)};
+    bool kept = false;
     // Found before anything is scheduled, so that the new reminder is never among them.
-    for (const auto& [title, text] : formerLookups_) {
-        const std::uint32_t handle = ReminderService::FindPendingReminder(title, text);
-        if (handle != 0 && std::find(former_.begin(), former_.end(), handle) == former_.end())
-            former_.push_back(handle);
+    for (const Lookup& lookup : lookups_) {
+        const std::vector<PendingReminder> pending = PendingWith(lookup.stored);
+        std::vector<std::string> wanted = lookup.wantedByOthers;
+        if (pending.empty()) {
+            // None in today's words: one set before the person switched locale, when no
+            // other row could be asking for it.
+            const std::uint32_t handle = wanted.empty() ? ReminderService::FindPendingReminder(lookup.asFormed.first,
+                                                                                               lookup.asFormed.second)
+                                                        : 0;
+            if (handle != 0 && std::find(former_.begin(), former_.end(), handle) == former_.end())
+                former_.push_back(handle);
+            continue;
+        }
+        if (unchanged_ && lookup.stored == nextStored) {
+            // Kept only when it is this row's own, set for its moment: an intake's text is
+            // shared by every intake of its medication.
+            const auto setFor = [&](const auto& times) { return std::count(times.begin(), times.end(), atTime); };
+            const auto pendingAt = std::count_if(pending.begin(), pending.end(),
+                                                 [&](const PendingReminder& p) { return p.time == atTime; });
+            kept = pendingAt > setFor(wanted);
+            if (kept)
+                wanted.push_back(atTime);
+        }
+        for (std::uint32_t handle : SurplusReminders(pending, std::move(wanted)))
+            if (std::find(former_.begin(), former_.end(), handle) == former_.end())
+                former_.push_back(handle);
     }
     if (!nextSet_)
         return true;
     if (unchanged_) {
-        // Kept only when it is this row's own: an intake's text is shared by every intake of
-        // its medication, so the time must match too; and one written under another locale
-        // is replaced by one in today's words while its moment is ahead.
-        const DateTime at = moment_.Minus(0, 0, minutesBefore_, 0);
-        const std::uint32_t exact = handheld::FindPendingNotification(next_.first, next_.second);
-        if (IsSetFor(exact, at)) {
-            std::erase(former_, exact);
+        if (kept)
             return true;
-        }
         if (at.days <= DateTime::Now().days) {
-            // Raised already, or about to be: never raised again at once, and a pending one
-            // in any words stays.
+            // Raised already, or about to be: never raised again at once, and one pending
+            // under an earlier locale's words stays.
             const std::uint32_t any = ReminderService::FindPendingReminder(next_.first, next_.second);
             if (IsSetFor(any, at))
                 std::erase(former_, any);
             return true;
         }
+        // One written under another locale is replaced by one in today's words while its
+        // moment is ahead.
     }
     scheduled_ = ReminderService::ScheduleReminder(next_.first, next_.second, moment_, minutesBefore_);
     return scheduled_ != 0;

@@ -1,12 +1,14 @@
 #pragma once
-// The reminder side of saving a visit or an intake, in the order that never loses a
-// reminder (RowEdit.h runs the steps): the reminders to withdraw are found first, the new
-// one is scheduled, the table is written, and only then are the former ones withdrawn; after
-// a failed write the new one is withdrawn instead.
+// The reminder side of saving or removing a visit or an intake, in the order that never
+// loses a reminder (RowEdit.h runs the steps): the reminders to withdraw are found first, the
+// new one is scheduled, the table is written, and only then are the former ones withdrawn;
+// after a failed write the new one is withdrawn instead.
 //
 // Which reminders go: for a visit, a pending one with the new title and text (saving the same
 // visit twice leaves one) and, when the visit as it was had a reminder, that one; for an
-// intake, the pending one of the medication it named before.
+// intake, the pending one of the medication it named before. A reminder that other rows of
+// the table still want (the same title and text, ReminderClaims.h) stays: of a shared text
+// only what is more than they want goes, and never one set for a moment one of them wants.
 //
 // A reminder the save does not change (the row had one and keeps the same title, text,
 // moment and lead time) stays as it is: a pending one is kept, not withdrawn and scheduled
@@ -14,28 +16,39 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "device/entry/ReminderClaims.h"
 #include "device/store/Records.h"
 #include "device/store/RowEdit.h"
 #include "platform/ole/DateTime.h"
 
 class ReminderSwap : public RowReminderSteps {
 public:
-    // `former` is the row as it was, or null for a new row; `next` the row as it will be.
-    ReminderSwap(const TVisitDoctor* former, const TVisitDoctor& next);
-    ReminderSwap(const TTakeMedicine* former, const TTakeMedicine& next);
+    // Putting `next` at row `index` of `rows`, or appending it (kNewRow, or any index past the
+    // last row). Made before the table changes.
+    ReminderSwap(const CRecordTable<TVisitDoctor>& rows, int index, const TVisitDoctor& next);
+    ReminderSwap(const CRecordTable<TTakeMedicine>& rows, int index, const TTakeMedicine& next);
+    // Removing row `index` of `rows`: its reminder goes once the write stood.
+    static ReminderSwap Removing(const CRecordTable<TVisitDoctor>& rows, int index);
+    static ReminderSwap Removing(const CRecordTable<TTakeMedicine>& rows, int index);
 
     bool ScheduleNew() override;
     void WithdrawNew() override;
     void WithdrawFormer() override;
 
 private:
-    using TitleAndText = std::pair<std::u16string, std::u16string>;
-    template <class T> void Describe(const T* former, const T& next);
+    ReminderSwap() = default;
+    template <class T> void Describe(const CRecordTable<T>& rows, int index, const T* next);
+    template <class T> void LookFor(const CRecordTable<T>& rows, int index, const T& row);
 
-    std::vector<TitleAndText> formerLookups_;  // whose pending reminder goes once the write stood
+    // A title and text whose pending reminders the change may leave over.
+    struct Lookup {
+        TitleAndText asFormed;          // as the row forms it
+        TitleAndText stored;            // as the platform holds it
+        std::vector<std::string> wantedByOthers;  // the moments the table's other rows want it at
+    };
+    std::vector<Lookup> lookups_;
     TitleAndText next_;
     bool nextSet_ = false;
     bool unchanged_ = false;

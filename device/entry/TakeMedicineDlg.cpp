@@ -1,6 +1,7 @@
 #include "device/entry/TakeMedicineDlg.h"
 
 #include <string>
+#include <utility>
 
 #include "device/entry/EntryValues.h"
 #include "device/entry/ReminderSwap.h"
@@ -57,7 +58,7 @@ BOOL CTakeMedicineDlg::OnInitDialog() {
     UpdateData(TRUE);  // the medication is now the first one, or empty without medications
 
     if (m_editMode) {
-        m_workingCopy = TheDocument().m_takeMedicines.GetAt(m_editedIndex);
+        m_workingCopy = std::as_const(TheDocument().m_takeMedicines).GetAt(m_editedIndex);
         // The stored name may differ in case from the medication's row, or name one that is
         // gone: then the first medication stays selected.
         const int stored = m_medicationCombo.FindStringExact(-1, m_workingCopy.name);
@@ -111,8 +112,9 @@ void CTakeMedicineDlg::OnOK() {
     // The reminder of the intake as it was names its former medication; it is withdrawn only
     // once the change stands, after the new one was scheduled (ReminderSwap.h).
     CVestaDoc& doc = TheDocument();
-    ReminderSwap reminder(m_editMode ? &m_workingCopy : nullptr, intake);
-    if (!TellSaveOutcome(PutRow(doc, doc.m_takeMedicines, m_editMode ? m_editedIndex : kNewRow, intake, &reminder)))
+    const int index = m_editMode ? m_editedIndex : kNewRow;
+    ReminderSwap reminder(doc.m_takeMedicines, index, intake);
+    if (!TellSaveOutcome(PutRow(doc, doc.m_takeMedicines, index, intake, &reminder)))
         return;  // table, file and reminders are as they were; the user may retry or cancel
     EndDialog(IDOK);
 }

@@ -1,5 +1,7 @@
 #include "device/entry/VisitDoctorDlg.h"
 
+#include <utility>
+
 #include "device/entry/EntryValues.h"
 #include "device/entry/ReminderSwap.h"
 #include "device/resources/ResourceIds.h"
@@ -42,7 +44,7 @@ BOOL CVisitDoctorDlg::OnInitDialog() {
     UpdateData(TRUE);  // the doctor is now the first one, or empty without doctors
 
     if (m_editMode) {
-        m_workingCopy = TheDocument().m_visitDoctors.GetAt(m_editedIndex);
+        m_workingCopy = std::as_const(TheDocument().m_visitDoctors).GetAt(m_editedIndex);
         m_date = m_time = m_workingCopy.date;
         m_notes = m_workingCopy.notes;
         m_remind = m_workingCopy.remind != 0 ? 1 : 0;  // any nonzero flag is a reminder
@@ -81,8 +83,9 @@ void CVisitDoctorDlg::OnOK() {
     // The new reminder is scheduled before the table is written and the former one withdrawn
     // after, so that neither a failed write nor a crash loses the reminder (ReminderSwap.h).
     CVestaDoc& doc = TheDocument();
-    ReminderSwap reminder(m_editMode ? &m_workingCopy : nullptr, visit);
-    if (!TellSaveOutcome(PutRow(doc, doc.m_visitDoctors, m_editMode ? m_editedIndex : kNewRow, visit, &reminder)))
+    const int index = m_editMode ? m_editedIndex : kNewRow;
+    ReminderSwap reminder(doc.m_visitDoctors, index, visit);
+    if (!TellSaveOutcome(PutRow(doc, doc.m_visitDoctors, index, visit, &reminder)))
         return;  // nothing changed; the user may retry or cancel
     EndDialog(IDOK);
 }

@@ -5,7 +5,7 @@
 #include <limits>
 #include <numeric>
 
-#include "device/entry/ReminderService.h"
+#include "device/entry/ReminderSwap.h"
 #include "device/store/RowEdit.h"
 #include "device/store/VestaDoc.h"
 #include "platform/core/Text.h"
@@ -293,16 +293,16 @@ SaveResult DeleteReportRow(CVestaDoc& doc, int mode, int position) {
     case kBloodPressureReport: return RemoveRow(doc, doc.m_bloodPressures, position);
     case kTemperatureReport: return RemoveRow(doc, doc.m_checkTemperatures, position);
     case kAppointmentReport: {
-        TVisitDoctor removed;
-        const SaveResult result = RemoveRow(doc, doc.m_visitDoctors, position, &removed);
-        if (result.Saved() && removed.remind != 0)
-            ReminderService::ClearRecordReminder(removed);
-        return result;
+        // The visit's reminder goes with it, unless another visit still wants it.
+        ReminderSwap reminder = ReminderSwap::Removing(doc.m_visitDoctors, position);
+        return RemoveRow(doc, doc.m_visitDoctors, position, &reminder);
     }
-    case kMedicationReport:
-        // An intake's reminder text names only the medication and is shared by every intake of
-        // it, so withdrawing it here could silence another intake's reminder: it stays.
-        return RemoveRow(doc, doc.m_takeMedicines, position);
+    case kMedicationReport: {
+        // Every intake of a medication has the same reminder text: the one that goes is set
+        // for this intake's moment, and only when no other intake wants it.
+        ReminderSwap reminder = ReminderSwap::Removing(doc.m_takeMedicines, position);
+        return RemoveRow(doc, doc.m_takeMedicines, position, &reminder);
+    }
     default:
         return {};
     }

@@ -64,20 +64,27 @@ SaveResult PutRow(CVestaDoc& doc, CRecordTable<T>& table, int index, const T& ro
 }
 
 // Removes the row at `index` and writes the table. When the write fails the row goes back to
-// its place. An index outside the table changes nothing and counts as saved.
+// its place. An index outside the table changes nothing and counts as saved. The row's
+// reminder steps, if any, run as PutRow runs them.
 template <class T>
-SaveResult RemoveRow(CVestaDoc& doc, CRecordTable<T>& table, int index, T* removed = nullptr) {
+SaveResult RemoveRow(CVestaDoc& doc, CRecordTable<T>& table, int index, RowReminderSteps* reminder = nullptr) {
     if (index < 0 || index >= table.GetCount())
         return {};
     handheld::DeviceLock lock(handheld::kTablesLockName);
     if (!lock.Held())
         return SaveResult{SaveStatus::NotWritten, {}, {}};
+    if (reminder && !reminder->ScheduleNew())
+        return SaveResult{SaveStatus::ReminderNotSet, {}, {}};
     T row = table.GetAt(index);
     table.RemoveAt(index);
     SaveResult result = doc.Write(table);
-    if (!result.Saved())
+    if (!result.Saved()) {
         table.Insert(index, row);
-    else if (removed)
-        *removed = row;
+        if (reminder)
+            reminder->WithdrawNew();
+        return result;
+    }
+    if (reminder)
+        reminder->WithdrawFormer();
     return result;
 }

@@ -629,13 +629,29 @@ bool NotificationStore::ReleaseClaims(const std::vector<std::uint32_t>& handles,
 
 std::optional<std::uint32_t> NotificationStore::FindPending(std::u16string_view title,
                                                             std::u16string_view text) {
-    // The condition repeats the partial index's, so the index answers it; equal titles and
-    // texts lie in handle order inside it, so the first row is the first pending one.
-    StatementUse query(Prepare("SELECT handle FROM notifications WHERE title = ?1 AND "
-                               "text = ?2 AND status <> 1 ORDER BY handle LIMIT 1"));
-    if (!query)
+    std::vector<std::uint32_t> handles;
+    if (!QueryPending(title, text, true, handles))
         return std::nullopt;
-    // The texts outlive the step: no copy for SQLite. An empty text is bound as one, never
+    return handles.empty() ? 0u : handles.front();
+}
+
+bool NotificationStore::FindAllPending(std::u16string_view title, std::u16string_view text,
+                                       std::vector<std::uint32_t>& handles) {
+    return QueryPending(title, text, false, handles);
+}
+
+bool NotificationStore::QueryPending(std::u16string_view title, std::u16string_view text,
+                                     bool firstOnly, std::vector<std::uint32_t>& handles) {
+    handles.clear();
+    // The condition repeats the partial index's, so the index answers it; equal titles and
+    // texts lie in handle order inside it, so the rows come in the order of scheduling.
+    StatementUse query(Prepare(firstOnly ? "SELECT handle FROM notifications WHERE title = ?1 AND "
+                                           "text = ?2 AND status <> 1 ORDER BY handle LIMIT 1"
+                                         : "SELECT handle FROM notifications WHERE title = ?1 AND "
+                                           "text = ?2 AND status <> 1 ORDER BY handle"));
+    if (!query)
+        return false;
+    // The texts outlive the steps: no copy for SQLite. An empty text is bound as one, never
     // as NULL (which nothing equals).
     auto bind = [&query](int index, std::u16string_view value) {
         sqlite3_bind_text16(query.get(), index, value.empty() ? u"" : value.data(),
@@ -643,13 +659,10 @@ std::optional<std::uint32_t> NotificationStore::FindPending(std::u16string_view 
     };
     bind(1, title);
     bind(2, text);
-    const int step = sqlite3_step(query.get());
-    if (step == SQLITE_ROW)
-        return std::uint32_t(sqlite3_column_int64(query.get(), 0));
-    if (step == SQLITE_DONE)
-        return 0u;
-    Fail("cannot look up");
-    return std::nullopt;
+    int step;
+    while ((step = sqlite3_step(query.get())) == SQLITE_ROW)
+        handles.push_back(std::uint32_t(sqlite3_column_int64(query.get(), 0)));
+    return step == SQLITE_DONE || Fail("cannot look up");
 }
 
 std::optional<bool> NotificationStore::NeedsRescheduling() {

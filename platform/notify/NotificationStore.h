@@ -96,6 +96,10 @@ public:
     // The first pending notification (in handle order) with exactly this title and text, 0
     // when there is none; nullopt when the store cannot be read. One indexed query.
     std::optional<std::uint32_t> FindPending(std::u16string_view title, std::u16string_view text);
+    // Every pending notification with exactly this title and text, in handle order; false when
+    // the store cannot be read. One indexed query.
+    bool FindAllPending(std::u16string_view title, std::u16string_view text,
+                        std::vector<std::uint32_t>& handles);
 
     bool Handles(std::vector<std::uint32_t>& handles);
     std::optional<StoredNotification> Find(std::uint32_t handle);
@@ -144,6 +148,8 @@ private:
     // `sql` must outlive the store (a literal or a static string): it keys the cache.
     sqlite3_stmt* Prepare(const char* sql);
     bool Fail(const char* what);
+    bool QueryPending(std::u16string_view title, std::u16string_view text, bool firstOnly,
+                      std::vector<std::uint32_t>& handles);
     bool Query(const char* sql, const std::string* parameter,
                std::vector<StoredNotification>& out);
 

@@ -360,6 +360,21 @@ HNOTIFICATION FindPendingNotification(std::u16string_view title, std::u16string_
     return store->FindPending(title, text).value_or(0);
 }
 
+std::vector<HNOTIFICATION> FindPendingNotifications(std::u16string_view title, std::u16string_view text) {
+    const std::u16string cutTitle = CutNotificationText(title);
+    const std::u16string cutText = CutNotificationText(text);
+    std::vector<HNOTIFICATION> handles;
+    std::lock_guard lock(ServiceMutex());
+    if (const auto* snapshot = CurrentSnapshot()) {
+        for (const auto& row : snapshot->rows)
+            if (row.status != CNS_SIGNALLED && row.title == cutTitle && row.text == cutText)
+                handles.push_back(row.handle);
+    } else if (NotificationStore* store = Store(); !store || !store->FindAllPending(cutTitle, cutText, handles)) {
+        handles.clear();
+    }
+    return handles;
+}
+
 bool NotificationStoreNeedsRescheduling() {
     std::lock_guard lock(ServiceMutex());
     NotificationStore* store = Store();

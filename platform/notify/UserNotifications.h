@@ -142,6 +142,10 @@ void MarkNotificationStoreRescheduled();
 // indexed look-up in the store, or in the snapshot while one lives in this process.
 HNOTIFICATION FindPendingNotification(std::u16string_view title, std::u16string_view text);
 
+// Every pending notification with this title and text, in the order of scheduling, compared
+// as FindPendingNotification compares them; none when the store cannot be read.
+std::vector<HNOTIFICATION> FindPendingNotifications(std::u16string_view title, std::u16string_view text);
+
 // While a snapshot lives in this process, listing, reading and FindPendingNotification answer
 // from one in-memory copy of the store taken at its creation, instead of one query per call. Scheduling and
 // withdrawing from this process keep the copy up to date; changes by other processes (the

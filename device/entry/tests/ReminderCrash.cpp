@@ -64,8 +64,7 @@ std::u16string TextOf(const TRecord& record) {
             visit.before = static_cast<std::int32_t>(random() % 8);
         visit.notes = u"edit " + std::u16string(static_cast<std::size_t>(i % 40), u'n');
         visit.remind = random() % 5 == 0 ? 0 : 1;
-        const TVisitDoctor former = add ? TVisitDoctor() : doc.m_visitDoctors.GetAt(index);
-        ReminderSwap reminder(add ? nullptr : &former, visit);
+        ReminderSwap reminder(doc.m_visitDoctors, index, visit);
         PutRow(doc, doc.m_visitDoctors, index, visit, &reminder);
     }
 }

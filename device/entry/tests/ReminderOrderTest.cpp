@@ -107,7 +107,7 @@ protected:
             store->Remove(n.handle);
         doc.m_visitDoctors = {};
         const TVisitDoctor visit = Visit(u"Dr Adams", u"", 1);
-        ReminderSwap reminder(nullptr, visit);
+        ReminderSwap reminder(doc.m_visitDoctors, kNewRow, visit);
         ASSERT_TRUE(PutRow(doc, doc.m_visitDoctors, kNewRow, visit, &reminder).Saved());
     }
 
@@ -154,7 +154,7 @@ TEST_F(ReminderOrderTest, EveryFailingStepOfTheWriteKeepsTheFormerReminder) {
 
             faults::FailNth(op, 1);
             const TVisitDoctor former = doc.m_visitDoctors.GetAt(0);
-            ReminderSwap reminder(&former, edit.next);
+            ReminderSwap reminder(doc.m_visitDoctors, 0, edit.next);
             const SaveResult result = PutRow(doc, doc.m_visitDoctors, 0, edit.next, &reminder);
             faults::Reset();
 
@@ -175,8 +175,7 @@ TEST_F(ReminderOrderTest, ASuccessfulEditLeavesTheRowsOwnReminderOnly) {
         SCOPED_TRACE(edit.name);
         CVestaDoc doc;
         StartWithOneRemindedVisit(doc);
-        const TVisitDoctor former = doc.m_visitDoctors.GetAt(0);
-        ReminderSwap reminder(&former, edit.next);
+        ReminderSwap reminder(doc.m_visitDoctors, 0, edit.next);
         ASSERT_TRUE(PutRow(doc, doc.m_visitDoctors, 0, edit.next, &reminder).Saved());
         const auto pending = Pending();
         ASSERT_EQ(pending.size(), edit.next.remind ? 1u : 0u);
@@ -200,8 +199,7 @@ TEST_F(ReminderOrderTest, ACrashBetweenAnyTwoStepsLosesNoReminder) {
                 const pid_t child = fork();
                 ASSERT_GE(child, 0);
                 if (child == 0) {
-                    const TVisitDoctor former = doc.m_visitDoctors.GetAt(0);
-                    ReminderSwap reminder(&former, edit.next);
+                    ReminderSwap reminder(doc.m_visitDoctors, 0, edit.next);
                     CrashingSteps crashing(reminder, point);
                     PutRow(doc, doc.m_visitDoctors, 0, edit.next, &crashing);
                     _exit(0);
@@ -256,7 +254,7 @@ TEST_F(ReminderOrderTest, ARecreatedStoreGetsTheRemindersOfRowsStillAheadBack) {
         intake.quantity = u"1.00";
         intake.remind = 1;
         intake.before = 1;
-        ReminderSwap reminder(nullptr, intake);
+        ReminderSwap reminder(doc.m_takeMedicines, kNewRow, intake);
         ASSERT_TRUE(PutRow(doc, doc.m_takeMedicines, kNewRow, intake, &reminder).Saved());
     }
     ASSERT_EQ(Pending().size(), 2u);
