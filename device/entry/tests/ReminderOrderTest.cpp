@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "device/entry/ReminderClaims.h"
 #include "device/entry/ReminderRecovery.h"
 #include "device/entry/ReminderService.h"
 #include "device/entry/ReminderSwap.h"
@@ -208,6 +209,128 @@ TEST_F(ReminderOrderTest, ACrashBetweenAnyTwoStepsLosesNoReminder) {
                 waitpid(child, &status, 0);
             }
             EXPECT_TRUE(AgreesAfterARestart());
+        }
+    }
+}
+
+// Rows can share a reminder's title and text: every intake of one medication, two visits to
+// one doctor at one moment. Each keeps one reminder, set for its own moment, whatever happens
+// to the other: an edit that moves it away, a cleared reminder, a delete, a save without
+// changes. Which of the two was scheduled first must not matter.
+class SharedReminderTest : public ReminderOrderTest {
+protected:
+    enum class Change { MovedAway, ReminderCleared, Deleted, SavedUnchanged };
+
+    using Reminders = std::vector<std::pair<std::u16string, std::string>>;  // text and time, sorted
+
+    template <class T> static Reminders WantedBy(const CRecordTable<T>& rows) {
+        Reminders wanted;
+        for (const T& row : rows)
+            if (row.remind != 0)
+                wanted.emplace_back(TextOf(row), ReminderTime(row));
+        std::sort(wanted.begin(), wanted.end());
+        return wanted;
+    }
+    Reminders PendingReminders() {
+        Reminders pending;
+        for (const auto& n : Pending())
+            pending.emplace_back(n.text.value_or(u""), n.time);
+        std::sort(pending.begin(), pending.end());
+        return pending;
+    }
+    HNOTIFICATION PendingAt(const std::string& time) {
+        for (const auto& n : Pending())
+            if (n.time == time)
+                return n.handle;
+        return 0;
+    }
+
+    // Two rows with one reminder text, then `change` to row `changed`; the pending reminders
+    // are those the rows want, before and after a restart.
+    template <class T>
+    void Run(CVestaDoc& doc, CRecordTable<T> CVestaDoc::*table, const T& first, const T& second, const T& movedAway,
+             Change change, int changed) {
+        std::vector<StoredNotification> all;
+        store->All(all);
+        for (const auto& n : all)
+            store->Remove(n.handle);
+        CRecordTable<T>& rows = doc.*table;
+        rows = {};
+        for (const T& row : {first, second}) {
+            ReminderSwap reminder(rows, kNewRow, row);
+            ASSERT_TRUE(PutRow(doc, rows, kNewRow, row, &reminder).Saved());
+        }
+        ASSERT_EQ(PendingReminders(), WantedBy(rows)) << "each row has its own";
+        ASSERT_EQ(Pending().size(), 2u);
+
+        const Reminders before = PendingReminders();
+        const int other = 1 - changed;
+        const HNOTIFICATION othersOwn = PendingAt(ReminderTime(std::as_const(rows).GetAt(other)));
+        const HNOTIFICATION changedOwn = PendingAt(ReminderTime(std::as_const(rows).GetAt(changed)));
+        T next = std::as_const(rows).GetAt(changed);
+        switch (change) {
+        case Change::MovedAway: next = movedAway; break;
+        case Change::ReminderCleared: next.remind = 0; break;
+        case Change::SavedUnchanged: break;
+        case Change::Deleted: {
+            ReminderSwap reminder = ReminderSwap::Removing(rows, changed);
+            ASSERT_TRUE(RemoveRow(doc, rows, changed, &reminder).Saved());
+            break;
+        }
+        }
+        if (change != Change::Deleted) {
+            ReminderSwap reminder(rows, changed, next);
+            ASSERT_TRUE(PutRow(doc, rows, changed, next, &reminder).Saved());
+        }
+
+        EXPECT_EQ(PendingReminders(), WantedBy(rows));
+        const int otherNow = change == Change::Deleted ? 0 : other;
+        EXPECT_EQ(PendingAt(ReminderTime(std::as_const(rows).GetAt(otherNow))), othersOwn)
+            << "the other row's reminder was left as it was";
+        if (change == Change::SavedUnchanged) {
+            EXPECT_EQ(PendingReminders(), before);
+            EXPECT_EQ(PendingAt(ReminderTime(std::as_const(rows).GetAt(changed))), changedOwn) << "kept, not set again";
+        }
+
+        CVestaDoc restarted;
+        restarted.LoadTables();
+        EXPECT_EQ(WantedBy(restarted.*table), WantedBy(rows)) << "every flag survives the restart";
+        EXPECT_EQ(PendingReminders(), WantedBy(rows)) << "and the start withdraws none of them";
+    }
+};
+
+TEST_F(SharedReminderTest, RowsSharingAReminderTextEachKeepTheirOwn) {
+    TTakeMedicine morning;
+    morning.date = DateTime::FromParts(2026, 6, 5, 8, 0, 0);
+    morning.name = u"Aspirin";
+    morning.quantity = u"1.00";
+    morning.remind = 1;
+    morning.before = 1;
+    TTakeMedicine evening = morning;
+    evening.date = DateTime::FromParts(2026, 6, 5, 20, 0, 0);
+    TTakeMedicine otherMedication = morning;
+    otherMedication.name = u"Ibuprofen";
+    // One doctor, one moment, reminded at two lead times.
+    const TVisitDoctor early = Visit(u"Dr Adams", u"early", 1, 5);
+    const TVisitDoctor late = Visit(u"Dr Adams", u"late", 1, 3);
+    const TVisitDoctor otherDoctor = Visit(u"Dr Brown", u"", 1, 3);
+
+    const std::pair<Change, const char*> changes[] = {{Change::MovedAway, "moved away"},
+                                                      {Change::ReminderCleared, "reminder cleared"},
+                                                      {Change::Deleted, "deleted"},
+                                                      {Change::SavedUnchanged, "saved unchanged"}};
+    for (const auto& [change, name] : changes) {
+        for (int changed : {0, 1}) {
+            SCOPED_TRACE(std::string(name) + (changed == 0 ? ", the first scheduled" : ", the second scheduled"));
+            CVestaDoc doc;
+            {
+                SCOPED_TRACE("intakes");
+                Run(doc, &CVestaDoc::m_takeMedicines, morning, evening, otherMedication, change, changed);
+            }
+            {
+                SCOPED_TRACE("visits");
+                Run(doc, &CVestaDoc::m_visitDoctors, early, late, otherDoctor, change, changed);
+            }
         }
     }
 }

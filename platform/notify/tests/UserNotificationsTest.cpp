@@ -534,8 +534,9 @@ TEST_F(UserNotifications, ALockedStoreFailsAndThenRecovers) {
     EXPECT_EQ(ListHandles().size(), 2u);
 }
 
-// The look-up answers as a walk over the list in handle order would: the first pending
-// notification with exactly that title and text, texts compared as stored (cut at 259).
+// The look-ups answer as a walk over the list in handle order would: every pending
+// notification with exactly that title and text, and the first of them, texts compared as
+// stored (cut at 259).
 TEST_F(UserNotifications, FindPendingNotificationFindsTheFirstPendingInHandleOrder) {
     const std::u16string longText(400, u'z');
     const HNOTIFICATION fired = Schedule(u"Visit Doctor", u"x", Time(2026, 1, 1, 0, 0));
@@ -551,19 +552,19 @@ TEST_F(UserNotifications, FindPendingNotificationFindsTheFirstPendingInHandleOrd
 
     struct Case {
         std::u16string title, text;
-        HNOTIFICATION expected;
+        std::vector<HNOTIFICATION> pending;
     };
     const Case cases[] = {
-        {u"Visit Doctor", u"x", first},
-        {u"Take Medication", u"x", other},
-        {u"Visit Doctor", longText, cut},
-        {u"Visit Doctor", longText + u"more", cut},
-        {u"Visit Doctor", longText.substr(0, 259), cut},
-        {u"Visit Doctor", u"X", 0},
-        {u"visit doctor", u"x", 0},
-        {u"Visit Doctor", u"", 0},
-        {u"", u"untitled", 0},
-        {u"", u"", empty},
+        {u"Visit Doctor", u"x", {first, second}},
+        {u"Take Medication", u"x", {other}},
+        {u"Visit Doctor", longText, {cut}},
+        {u"Visit Doctor", longText + u"more", {cut}},
+        {u"Visit Doctor", longText.substr(0, 259), {cut}},
+        {u"Visit Doctor", u"X", {}},
+        {u"visit doctor", u"x", {}},
+        {u"Visit Doctor", u"", {}},
+        {u"", u"untitled", {}},
+        {u"", u"", {empty}},
     };
     for (bool withSnapshot : {false, true}) {
         SCOPED_TRACE(withSnapshot ? "snapshot" : "store");
@@ -572,15 +573,18 @@ TEST_F(UserNotifications, FindPendingNotificationFindsTheFirstPendingInHandleOrd
             snapshot = std::make_unique<NotificationSnapshot>();
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.text.begin(), c.text.begin() + std::min<size_t>(c.text.size(), 8)));
-            EXPECT_EQ(FindPendingNotification(c.title, c.text), c.expected);
+            EXPECT_EQ(FindPendingNotifications(c.title, c.text), c.pending);
+            EXPECT_EQ(FindPendingNotification(c.title, c.text), c.pending.empty() ? 0u : c.pending.front());
         }
     }
     // Withdrawn and added notifications are followed, in the snapshot as in the store.
     const HNOTIFICATION again = Schedule(u"Visit Doctor", u"x", Time(2026, 1, 4, 0, 0));
     ASSERT_TRUE(CeClearUserNotification(first));
     EXPECT_EQ(FindPendingNotification(u"Visit Doctor", u"x"), second);
+    EXPECT_EQ(FindPendingNotifications(u"Visit Doctor", u"x"), (std::vector<HNOTIFICATION>{second, again}));
     NotificationSnapshot snapshot;
     EXPECT_EQ(FindPendingNotification(u"Visit Doctor", u"x"), second);
+    EXPECT_EQ(FindPendingNotifications(u"Visit Doctor", u"x"), (std::vector<HNOTIFICATION>{second, again}));
     ASSERT_TRUE(CeClearUserNotification(second));
     EXPECT_EQ(FindPendingNotification(u"Visit Doctor", u"x"), again);
     const HNOTIFICATION last = Schedule(u"Visit Doctor", u"y", Time(2026, 1, 4, 0, 0));
