@@ -627,6 +627,31 @@ TEST_F(HomeViewTest, DeletingAVisitWithdrawsItsReminderOnly) {
     EXPECT_EQ(PendingTexts(), std::vector<std::u16string>{brownsText});
 }
 
+// Every intake of a medication has the same reminder text: deleting one withdraws the
+// reminder set for its own moment and leaves the other intake's.
+TEST_F(HomeViewTest, DeletingAnIntakeWithdrawsItsOwnReminderOnly) {
+    for (int day : {1, 2}) {
+        AddIntake(At(day, 9), u"Aspirin", u"1.00");
+        doc->m_takeMedicines.GetAt(doc->m_takeMedicines.GetCount() - 1).remind = 1;
+        std::u16string text;
+        std::as_const(doc->m_takeMedicines).GetAt(0).GetReminderText(text);
+        ASSERT_TRUE(ReminderService::SetReminder(u"Take Medication", text, At(day, 9), 0));
+    }
+    ASSERT_TRUE(doc->SaveTakeMedicines());
+    EXPECT_EQ(ui::SendCommand(ID_REPORTS_MEDICATIONSCHEDULE), "");
+    ASSERT_EQ(ui::SelectText(IDC_REPORTLIST, At(1, 9).Format()), "");
+    hht::AnswerMessageBoxes({IDYES});
+    EXPECT_EQ(ui::Click(IDC_DELETE), "");
+    ASSERT_EQ(doc->m_takeMedicines.GetCount(), 1);
+    std::vector<StoredNotification> all;
+    store->All(all);
+    std::vector<std::string> pendingTimes;
+    for (const auto& n : all)
+        if (n.status != CNS_SIGNALLED)
+            pendingTimes.push_back(n.time);
+    EXPECT_EQ(pendingTimes, std::vector<std::string>{"2026-03-02T09:00:00"});
+}
+
 // A write that fails puts the row back in its place, on the list too, keeps its reminder and
 // tells the user once, whether or not the document already did.
 TEST_F(HomeViewTest, AFailedDeleteWritePutsTheRowBackAndSaysSoOnce) {
