@@ -20,6 +20,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 #include "device/entry/LeadTimes.h"
 #include "device/entry/ReminderRecovery.h"
@@ -44,8 +45,10 @@ std::u16string TextOf(const TRecord& record) {
     return text;
 }
 
-// Edits visits for ever, the way the visit dialog saves them: new visits, changed moments,
-// doctors, lead times and notes, reminders set and cleared.
+// Edits visits for ever, the way the visit dialog saves them and the appointments report
+// deletes them: new visits, changed moments, doctors, lead times and notes, reminders set and
+// cleared, visits deleted. The moments are few, so that visits often share a doctor and a
+// moment, and with them a reminder's title and text.
 [[noreturn]] void EditForever(unsigned seed) {
     std::mt19937 random(seed);
     CVestaDoc doc;
@@ -54,10 +57,15 @@ std::u16string TextOf(const TRecord& record) {
         const int count = doc.m_visitDoctors.GetCount();
         const bool add = count < 3 || (count < 12 && random() % 4 == 0);
         const int index = add ? kNewRow : static_cast<int>(random() % static_cast<unsigned>(count));
-        TVisitDoctor visit = add ? TVisitDoctor() : doc.m_visitDoctors.GetAt(index);
+        if (!add && count > 6 && random() % 6 == 0) {
+            ReminderSwap reminder = ReminderSwap::Removing(doc.m_visitDoctors, index);
+            RemoveRow(doc, doc.m_visitDoctors, index, &reminder);
+            continue;
+        }
+        TVisitDoctor visit = add ? TVisitDoctor() : std::as_const(doc.m_visitDoctors).GetAt(index);
         if (add || random() % 3 == 0)
-            visit.date = DateTime::FromParts(2027, 1 + static_cast<int>(random() % 12), 1 + static_cast<int>(random() % 28),
-                                             8 + static_cast<int>(random() % 10), 0, 0);
+            visit.date = DateTime::FromParts(2027, 1 + static_cast<int>(random() % 3), 1 + static_cast<int>(random() % 3),
+                                             8 + static_cast<int>(random() % 2), 0, 0);
         if (add || random() % 4 == 0)
             visit.doctor = kDoctors[random() % 3];
         if (random() % 3 == 0)
