@@ -106,10 +106,9 @@ bool ReminderSwap::ScheduleNew() {
         if (unchanged_ && lookup.stored == nextStored) {
             // Kept only when it is this row's own, set for its moment: an intake's text is
             // shared by every intake of its medication.
-            const auto setFor = [&](const auto& times) { return std::count(times.begin(), times.end(), atTime); };
             const auto pendingAt = std::count_if(pending.begin(), pending.end(),
                                                  [&](const PendingReminder& p) { return p.time == atTime; });
-            kept = pendingAt > setFor(wanted);
+            kept = pendingAt > std::count(wanted.begin(), wanted.end(), atTime);
             if (kept)
                 wanted.push_back(atTime);
         }

@@ -9,6 +9,8 @@
 // never one too few. The device's table lock is held for the whole change, so that another
 // writer on the device never sees the reminders half swapped.
 
+#include <utility>
+
 #include "device/store/RecordTable.h"
 #include "device/store/SaveResult.h"
 #include "device/store/VestaDoc.h"
@@ -75,7 +77,7 @@ SaveResult RemoveRow(CVestaDoc& doc, CRecordTable<T>& table, int index, RowRemin
         return SaveResult{SaveStatus::NotWritten, {}, {}};
     if (reminder && !reminder->ScheduleNew())
         return SaveResult{SaveStatus::ReminderNotSet, {}, {}};
-    T row = table.GetAt(index);
+    T row = std::as_const(table).GetAt(index);
     table.RemoveAt(index);
     SaveResult result = doc.Write(table);
     if (!result.Saved()) {

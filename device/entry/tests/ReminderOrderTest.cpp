@@ -44,6 +44,17 @@ TVisitDoctor Visit(const char16_t* doctor, const char16_t* notes, int remind, in
     return visit;
 }
 
+// An intake of one tablet reminded 15 minutes before.
+TTakeMedicine Intake(const char16_t* name, const DateTime& moment) {
+    TTakeMedicine intake;
+    intake.date = moment;
+    intake.name = name;
+    intake.quantity = u"1.00";
+    intake.remind = 1;
+    intake.before = 1;
+    return intake;
+}
+
 // The edits of a visit that has a pending reminder.
 struct Edit {
     const char* name;
@@ -300,16 +311,9 @@ protected:
 };
 
 TEST_F(SharedReminderTest, RowsSharingAReminderTextEachKeepTheirOwn) {
-    TTakeMedicine morning;
-    morning.date = DateTime::FromParts(2026, 6, 5, 8, 0, 0);
-    morning.name = u"Aspirin";
-    morning.quantity = u"1.00";
-    morning.remind = 1;
-    morning.before = 1;
-    TTakeMedicine evening = morning;
-    evening.date = DateTime::FromParts(2026, 6, 5, 20, 0, 0);
-    TTakeMedicine otherMedication = morning;
-    otherMedication.name = u"Ibuprofen";
+    const TTakeMedicine morning = Intake(u"Aspirin", DateTime::FromParts(2026, 6, 5, 8, 0, 0));
+    const TTakeMedicine evening = Intake(u"Aspirin", DateTime::FromParts(2026, 6, 5, 20, 0, 0));
+    const TTakeMedicine otherMedication = Intake(u"Ibuprofen", DateTime::FromParts(2026, 6, 5, 8, 0, 0));
     // One doctor, one moment, reminded at two lead times.
     const TVisitDoctor early = Visit(u"Dr Adams", u"early", 1, 5);
     const TVisitDoctor late = Visit(u"Dr Adams", u"late", 1, 3);
@@ -371,12 +375,7 @@ TEST_F(ReminderOrderTest, ARecreatedStoreGetsTheRemindersOfRowsStillAheadBack) {
         TVisitDoctor past = Visit(u"Dr Past", u"", 1);
         past.date = DateTime::FromParts(2026, 5, 1, 9, 0, 0);
         ASSERT_TRUE(PutRow(doc, doc.m_visitDoctors, kNewRow, past).Saved());
-        TTakeMedicine intake;
-        intake.date = DateTime::FromParts(2026, 6, 2, 8, 0, 0);
-        intake.name = u"Aspirin";
-        intake.quantity = u"1.00";
-        intake.remind = 1;
-        intake.before = 1;
+        const TTakeMedicine intake = Intake(u"Aspirin", DateTime::FromParts(2026, 6, 2, 8, 0, 0));
         ReminderSwap reminder(doc.m_takeMedicines, kNewRow, intake);
         ASSERT_TRUE(PutRow(doc, doc.m_takeMedicines, kNewRow, intake, &reminder).Saved());
     }
