@@ -4,14 +4,29 @@
 
 using namespace handheld;
 
-std::string ReminderTimeText(int year, int month, int day, int hour, int minute, int second) {
+namespace {
+
+std::string TimeText(int year, int month, int day, int hour, int minute, int second) {
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour, minute, second);
     return text;
 }
 
+}  // namespace
+
+std::string ReminderTimeText(const DateTime& moment) {
+    DateTimeParts parts;
+    if (!moment.GetParts(parts))
+        return {};
+    return TimeText(parts.year, parts.month, parts.day, parts.hour, parts.minute, parts.second);
+}
+
 std::string ReminderTimeText(const SYSTEMTIME& t) {
-    return ReminderTimeText(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+    return TimeText(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+}
+
+PendingReminder PendingReminderOf(HNOTIFICATION handle, const SYSTEMTIME& t) {
+    return {handle, ReminderTimeText(t), DateTime::FromParts(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond)};
 }
 
 std::vector<PendingReminder> PendingWith(const TitleAndText& stored) {
@@ -20,9 +35,17 @@ std::vector<PendingReminder> PendingWith(const TitleAndText& stored) {
     for (HNOTIFICATION handle : FindPendingNotifications(stored.first, stored.second)) {
         if (!read.Read(handle) || !read.Header()->pcent)
             continue;
-        pending.push_back({handle, ReminderTimeText(read.Header()->pcent->stStartTime)});
+        pending.push_back(PendingReminderOf(handle, read.Header()->pcent->stStartTime));
     }
     return pending;
+}
+
+void DropShownMoments(std::vector<std::string>& wanted, const std::vector<PendingReminder>& pending,
+                      const std::string& now) {
+    std::erase_if(wanted, [&](const std::string& time) {
+        return time < now && std::none_of(pending.begin(), pending.end(),
+                                          [&](const PendingReminder& p) { return p.time == time; });
+    });
 }
 
 std::vector<HNOTIFICATION> SurplusReminders(const std::vector<PendingReminder>& pending,

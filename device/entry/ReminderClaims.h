@@ -5,7 +5,9 @@
 // share a title and text: every intake of one medication, two visits to one doctor at one
 // moment. Each row with a reminder wants one pending at its own moment, so a reminder of a
 // shared text is withdrawn only when more are pending with that text than rows want, and
-// then one set for a moment no row wants.
+// then one set for a moment no row wants. When a row changes, a row whose moment has passed
+// wants nothing more once its reminder has been shown; until then (a reminder fallen due that
+// the raiser has not shown yet) it still wants it.
 
 #include <algorithm>
 #include <string>
@@ -26,39 +28,51 @@ template <class T> TitleAndText StoredTitleAndText(const T& row) {
     return {handheld::CutNotificationText(row.GetReminderTitle()), handheld::CutNotificationText(text)};
 }
 
-// A moment as "YYYY-MM-DDTHH:MM:SS", the form in which moments are compared here.
-std::string ReminderTimeText(int year, int month, int day, int hour, int minute, int second);
+// A moment as "YYYY-MM-DDTHH:MM:SS", the form in which moments are compared here (in time
+// order, as texts); empty for a moment that is no calendar time.
+std::string ReminderTimeText(const handheld::DateTime& moment);
 std::string ReminderTimeText(const handheld::SYSTEMTIME& time);
 
-// The moment a row's reminder is set for (its moment less its lead time); empty when there
-// is none.
+// The moment a row's reminder is set for: its moment less its lead time.
 template <class T> std::string ReminderTime(const T& row) {
-    handheld::DateTimeParts parts;
-    if (!row.date.Minus(0, 0, std::max(0, LeadTimeMinutes(row.before)), 0).GetParts(parts))
-        return {};
-    return ReminderTimeText(parts.year, parts.month, parts.day, parts.hour, parts.minute, parts.second);
+    return ReminderTimeText(row.date.Minus(0, 0, std::max(0, LeadTimeMinutes(row.before)), 0));
 }
 
 // The moments the rows of `rows` other than row `except` want a reminder with this title and
-// text at: one per row that has a reminder with it.
+// text at, from `from` on: one per row that has a reminder with it set for then or later.
 template <class T>
-std::vector<std::string> TimesWanted(const CRecordTable<T>& rows, int except, const TitleAndText& stored) {
+std::vector<std::string> TimesWanted(const CRecordTable<T>& rows, int except, const TitleAndText& stored,
+                                     const handheld::DateTime& from) {
+    const std::string fromText = ReminderTimeText(from);
     std::vector<std::string> times;
     for (int i = 0; i < rows.GetCount(); ++i) {
         const T& row = rows.GetAt(i);
-        if (i != except && row.remind != 0 && StoredTitleAndText(row) == stored)
-            times.push_back(ReminderTime(row));
+        // A reminder is set at or before its row's moment: most rows are settled by the date.
+        if (i == except || row.remind == 0 || row.date.days < from.days)
+            continue;
+        std::string time = ReminderTime(row);
+        if (time >= fromText && StoredTitleAndText(row) == stored)
+            times.push_back(std::move(time));
     }
     return times;
 }
 
 struct PendingReminder {
     handheld::HNOTIFICATION handle = 0;
-    std::string time;
+    std::string time;          // as ReminderTimeText writes it
+    handheld::DateTime moment;  // the same moment
 };
+
+// A pending notification set for `time`.
+PendingReminder PendingReminderOf(handheld::HNOTIFICATION handle, const handheld::SYSTEMTIME& time);
 
 // Every pending reminder with this title and text (in stored form), in the platform's order.
 std::vector<PendingReminder> PendingWith(const TitleAndText& stored);
+
+// Drops from `wanted` the moments before `now` that no reminder in `pending` is set for: a
+// row whose reminder has been shown wants none any more.
+void DropShownMoments(std::vector<std::string>& wanted, const std::vector<PendingReminder>& pending,
+                      const std::string& now);
 
 // Of the pending reminders of one title and text, those more than the `wanted` moments ask
 // for: each wanted moment keeps one set for it, and of the rest as many go as there are too

@@ -44,7 +44,7 @@ std::vector<ListedReminder> PendingReminders() {
             !info->pcent || !info->pcent->lpszApplication ||
             std::u16string_view(info->pcent->lpszApplication) != ReminderService::kApplicationName)
             continue;
-        pending.push_back({{handle, ReminderTimeText(info->pcent->stStartTime)},
+        pending.push_back({PendingReminderOf(handle, info->pcent->stStartTime),
                            {user->pwszDialogTitle, user->pwszDialogText}});
     }
     return pending;

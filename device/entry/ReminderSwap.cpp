@@ -13,15 +13,14 @@ namespace {
 
 // Whether the notification is set for this moment, to the second.
 bool IsSetFor(std::uint32_t handle, const DateTime& moment) {
-    handheld::DateTimeParts parts;
-    if (handle == 0 || !moment.GetParts(parts))
+    if (handle == 0)
         return false;
     const handheld::NotificationInfo read(handle);
     const handheld::CE_NOTIFICATION_INFO_HEADER* info = read.Header();
     if (!info || !info->pcent)
         return false;
-    return ReminderTimeText(info->pcent->stStartTime) ==
-           ReminderTimeText(parts.year, parts.month, parts.day, parts.hour, parts.minute, parts.second);
+    const std::string time = ReminderTimeText(moment);
+    return !time.empty() && ReminderTimeText(info->pcent->stStartTime) == time;
 }
 
 template <class T> TitleAndText TitleAndTextOf(const T& record) {
@@ -32,17 +31,18 @@ template <class T> TitleAndText TitleAndTextOf(const T& record) {
 
 }  // namespace
 
-template <class T> void ReminderSwap::LookFor(const CRecordTable<T>& rows, int index, const T& row) {
+template <class T> void ReminderSwap::LookFor(const T& row) {
     const TitleAndText stored = StoredTitleAndText(row);
-    if (std::any_of(lookups_.begin(), lookups_.end(), [&](const Lookup& l) { return l.stored == stored; }))
-        return;
-    lookups_.push_back({TitleAndTextOf(row), stored, TimesWanted(rows, index, stored)});
+    if (std::none_of(lookups_.begin(), lookups_.end(), [&](const Lookup& l) { return l.stored == stored; }))
+        lookups_.push_back({TitleAndTextOf(row), stored});
 }
 
 template <class T> void ReminderSwap::Describe(const CRecordTable<T>& rows, int index, const T* next) {
     const T* former = index >= 0 && index < rows.GetCount() ? &rows.GetAt(index) : nullptr;
-    if (!former)
-        index = rows.GetCount();  // no row of the table is left out of the claims
+    const int except = former ? index : rows.GetCount();  // a new row leaves none out
+    wantedByOthers_ = [&rows, except](const TitleAndText& stored, const DateTime& from) {
+        return TimesWanted(rows, except, stored, from);
+    };
     if (next) {
         next_ = TitleAndTextOf(*next);
         nextSet_ = next->remind != 0;
@@ -54,11 +54,11 @@ template <class T> void ReminderSwap::Describe(const CRecordTable<T>& rows, int 
     }
     constexpr bool isVisit = std::is_same_v<T, TVisitDoctor>;
     if (isVisit && next)
-        LookFor(rows, index, *next);
+        LookFor(*next);
     // A removed row leaves a reminder only when it has one; an edited intake's former
     // medication is looked for in any case.
     if (former && (former->remind != 0 || (!isVisit && next)))
-        LookFor(rows, index, *former);
+        LookFor(*former);
 }
 
 ReminderSwap::ReminderSwap(const CRecordTable<TVisitDoctor>& rows, int index, const TVisitDoctor& next) {
@@ -82,27 +82,33 @@ ReminderSwap ReminderSwap::Removing(const CRecordTable<TTakeMedicine>& rows, int
 }
 
 bool ReminderSwap::ScheduleNew() {
+    const DateTime now = DateTime::Now();
+    const std::string nowText = ReminderTimeText(now);
     const DateTime at = moment_.Minus(0, 0, minutesBefore_, 0);
-    handheld::DateTimeParts parts;
-    const std::string atTime = nextSet_ && at.GetParts(parts) ? ReminderTimeText(parts.year, parts.month, parts.day,
-                                                                                  parts.hour, parts.minute, parts.second)
-                                                              : std::string();
+    const std::string atTime = nextSet_ ? ReminderTimeText(at) : std::string();
     const TitleAndText nextStored{handheld::CutNotificationText(next_.first), handheld::CutNotificationText(next_.second)};
     bool kept = false;
     // Found before anything is scheduled, so that the new reminder is never among them.
     for (const Lookup& lookup : lookups_) {
         const std::vector<PendingReminder> pending = PendingWith(lookup.stored);
-        std::vector<std::string> wanted = lookup.wantedByOthers;
         if (pending.empty()) {
-            // None in today's words: one set before the person switched locale, when no
-            // other row could be asking for it.
-            const std::uint32_t handle = wanted.empty() ? ReminderService::FindPendingReminder(lookup.asFormed.first,
-                                                                                               lookup.asFormed.second)
-                                                        : 0;
+            // None in today's words: one set before the person switched locale, unless
+            // another row still asks for a reminder with this text.
+            const std::uint32_t handle = wantedByOthers_(lookup.stored, now).empty()
+                                             ? ReminderService::FindPendingReminder(lookup.asFormed.first,
+                                                                                    lookup.asFormed.second)
+                                             : 0;
             if (handle != 0 && std::find(former_.begin(), former_.end(), handle) == former_.end())
                 former_.push_back(handle);
             continue;
         }
+        // Rows reminded before now want only what is still pending for them.
+        DateTime from = now;
+        for (const PendingReminder& reminder : pending)
+            if (reminder.moment.days < from.days)
+                from = reminder.moment;
+        std::vector<std::string> wanted = wantedByOthers_(lookup.stored, from);
+        DropShownMoments(wanted, pending, nowText);
         if (unchanged_ && lookup.stored == nextStored) {
             // Kept only when it is this row's own, set for its moment: an intake's text is
             // shared by every intake of its medication.
@@ -121,7 +127,7 @@ bool ReminderSwap::ScheduleNew() {
     if (unchanged_) {
         if (kept)
             return true;
-        if (at.days <= DateTime::Now().days) {
+        if (at.days <= now.days) {
             // Raised already, or about to be: never raised again at once, and one pending
             // under an earlier locale's words stays.
             const std::uint32_t any = ReminderService::FindPendingReminder(next_.first, next_.second);

@@ -15,6 +15,7 @@
 // again, and one whose moment has passed is not raised again at once.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,8 @@
 class ReminderSwap : public RowReminderSteps {
 public:
     // Putting `next` at row `index` of `rows`, or appending it (kNewRow, or any index past the
-    // last row). Made before the table changes.
+    // last row). Made just before the change, it keeps a reference to `rows`: the rows other
+    // than the changed one are asked what they want when the change runs.
     ReminderSwap(const CRecordTable<TVisitDoctor>& rows, int index, const TVisitDoctor& next);
     ReminderSwap(const CRecordTable<TTakeMedicine>& rows, int index, const TTakeMedicine& next);
     // Removing row `index` of `rows`: its reminder goes once the write stood.
@@ -40,15 +42,17 @@ public:
 private:
     ReminderSwap() = default;
     template <class T> void Describe(const CRecordTable<T>& rows, int index, const T* next);
-    template <class T> void LookFor(const CRecordTable<T>& rows, int index, const T& row);
+    template <class T> void LookFor(const T& row);
 
     // A title and text whose pending reminders the change may leave over.
     struct Lookup {
-        TitleAndText asFormed;          // as the row forms it
-        TitleAndText stored;            // as the platform holds it
-        std::vector<std::string> wantedByOthers;  // the moments the table's other rows want it at
+        TitleAndText asFormed;  // as the row forms it
+        TitleAndText stored;    // as the platform holds it
     };
     std::vector<Lookup> lookups_;
+    // The moments the table's other rows want a reminder with a title and text at, from a
+    // moment on (TimesWanted).
+    std::function<std::vector<std::string>(const TitleAndText&, const handheld::DateTime&)> wantedByOthers_;
     TitleAndText next_;
     bool nextSet_ = false;
     bool unchanged_ = false;

@@ -339,6 +339,42 @@ TEST_F(SharedReminderTest, RowsSharingAReminderTextEachKeepTheirOwn) {
     }
 }
 
+// A diary keeps every past intake of a medication with its flag, and its reminder text is the
+// one the next intake's reminder carries. A past intake wants no reminder any more once its
+// own has been shown; while one fallen due is still pending for it, it keeps that one.
+TEST_F(SharedReminderTest, PastIntakesWantOnlyAReminderStillDueForThem) {
+    const TTakeMedicine shown = Intake(u"Aspirin", DateTime::FromParts(2026, 5, 20, 8, 0, 0));
+    const TTakeMedicine dueNotShown = Intake(u"Aspirin", DateTime::FromParts(2026, 5, 31, 8, 0, 0));
+    const TTakeMedicine ahead = Intake(u"Aspirin", DateTime::FromParts(2026, 6, 5, 8, 0, 0));
+    const TTakeMedicine otherMedication = Intake(u"Ibuprofen", DateTime::FromParts(2026, 6, 5, 8, 0, 0));
+    for (bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "deleted" : "moved to another medication");
+        std::vector<StoredNotification> all;
+        store->All(all);
+        for (const auto& n : all)
+            store->Remove(n.handle);
+        CVestaDoc doc;
+        for (const TTakeMedicine& intake : {shown, dueNotShown, ahead})
+            doc.m_takeMedicines.Append(intake);
+        ASSERT_TRUE(doc.SaveTakeMedicines());
+        for (const TTakeMedicine& intake : {dueNotShown, ahead})
+            ASSERT_TRUE(ReminderService::SetReminder(u"Take Medication", TextOf(intake), intake.date, 15));
+
+        if (deleted) {
+            ReminderSwap reminder = ReminderSwap::Removing(doc.m_takeMedicines, 2);
+            ASSERT_TRUE(RemoveRow(doc, doc.m_takeMedicines, 2, &reminder).Saved());
+        } else {
+            ReminderSwap reminder(doc.m_takeMedicines, 2, otherMedication);
+            ASSERT_TRUE(PutRow(doc, doc.m_takeMedicines, 2, otherMedication, &reminder).Saved());
+        }
+        Reminders expected{{TextOf(dueNotShown), ReminderTime(dueNotShown)}};
+        if (!deleted)
+            expected.emplace_back(TextOf(otherMedication), ReminderTime(otherMedication));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(PendingReminders(), expected);
+    }
+}
+
 // A reminder that another program scheduled, or one of a row that is gone but that this
 // program did not schedule, is not this program's orphan: only its own visit and intake
 // reminders are withdrawn.
