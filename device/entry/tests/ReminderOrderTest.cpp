@@ -345,6 +345,7 @@ TEST_F(SharedReminderTest, RowsSharingAReminderTextEachKeepTheirOwn) {
 TEST_F(SharedReminderTest, PastIntakesWantOnlyAReminderStillDueForThem) {
     const TTakeMedicine shown = Intake(u"Aspirin", DateTime::FromParts(2026, 5, 20, 8, 0, 0));
     const TTakeMedicine dueNotShown = Intake(u"Aspirin", DateTime::FromParts(2026, 5, 31, 8, 0, 0));
+    const TTakeMedicine shownToday = Intake(u"Aspirin", DateTime::FromParts(2026, 6, 1, 8, 0, 0));  // now is noon
     const TTakeMedicine ahead = Intake(u"Aspirin", DateTime::FromParts(2026, 6, 5, 8, 0, 0));
     const TTakeMedicine otherMedication = Intake(u"Ibuprofen", DateTime::FromParts(2026, 6, 5, 8, 0, 0));
     for (bool deleted : {false, true}) {
@@ -354,18 +355,18 @@ TEST_F(SharedReminderTest, PastIntakesWantOnlyAReminderStillDueForThem) {
         for (const auto& n : all)
             store->Remove(n.handle);
         CVestaDoc doc;
-        for (const TTakeMedicine& intake : {shown, dueNotShown, ahead})
+        for (const TTakeMedicine& intake : {shown, dueNotShown, shownToday, ahead})
             doc.m_takeMedicines.Append(intake);
         ASSERT_TRUE(doc.SaveTakeMedicines());
         for (const TTakeMedicine& intake : {dueNotShown, ahead})
             ASSERT_TRUE(ReminderService::SetReminder(u"Take Medication", TextOf(intake), intake.date, 15));
 
         if (deleted) {
-            ReminderSwap reminder = ReminderSwap::Removing(doc.m_takeMedicines, 2);
-            ASSERT_TRUE(RemoveRow(doc, doc.m_takeMedicines, 2, &reminder).Saved());
+            ReminderSwap reminder = ReminderSwap::Removing(doc.m_takeMedicines, 3);
+            ASSERT_TRUE(RemoveRow(doc, doc.m_takeMedicines, 3, &reminder).Saved());
         } else {
-            ReminderSwap reminder(doc.m_takeMedicines, 2, otherMedication);
-            ASSERT_TRUE(PutRow(doc, doc.m_takeMedicines, 2, otherMedication, &reminder).Saved());
+            ReminderSwap reminder(doc.m_takeMedicines, 3, otherMedication);
+            ASSERT_TRUE(PutRow(doc, doc.m_takeMedicines, 3, otherMedication, &reminder).Saved());
         }
         Reminders expected{{TextOf(dueNotShown), ReminderTime(dueNotShown)}};
         if (!deleted)
