@@ -5,6 +5,8 @@
 //
 //   load of all nine tables         vs  a tight whole-file decoder into the same records;
 //   save one reading                vs  writing the same bytes + fsync + rename + folder fsync;
+//   save an intake with its         vs  the same save without the reminder steps;
+//     reminder
 //   the reminder check at load      vs  the same load with no check
 //     (an empty notification store);
 //   a report, command to painted    vs  the same rows in a virtual list (a model over the
@@ -43,6 +45,7 @@
 
 #include "bench/DiaryFixture.h"
 #include "device/entry/ReminderService.h"
+#include "device/entry/ReminderSwap.h"
 #include "device/resources/ResourceIds.h"
 #include "device/shell/MainFrm.h"
 #include "device/shell/Reports.h"
@@ -50,6 +53,7 @@
 #include "device/shell/VestaView.h"
 #include "device/store/DocumentHost.h"
 #include "device/store/ReminderCheck.h"
+#include "device/store/RowEdit.h"
 #include "device/store/TableFile.h"
 #include "device/store/VestaDoc.h"
 #include "platform/core/DeviceFiles.h"
@@ -278,6 +282,51 @@ void BM_SaveFloor_WriteSyncRename(benchmark::State& state) {
     fs::remove(target);
 }
 
+// An intake saved with a new lead time, through its reminder steps as the intake dialog saves
+// it, against the same save without them. The intake is one of Aspirin still ahead, its
+// reminder pending. No load check clears the diary's flags here, so every third intake keeps
+// its flag: at 8x, intakes reach into the next century, and the steps look through the most
+// rows sharing the reminder's text that a diary can hold.
+void SaveIntake(benchmark::State& state, bool withReminderSteps) {
+    const int scale = static_cast<int>(state.range(0));
+    const fs::path root = g_base / ("intake-save-x" + std::to_string(scale));
+    fs::create_directories(ProgramFolder(root));
+    fs::copy(ProgramFolder(DeviceRoot(scale)), ProgramFolder(root),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::remove(root / "notifications.db");
+    UseDevice(root);
+    SetPendingReminderCheck(nullptr);
+    DetachedDocument doc;
+    doc->OnNewDocument();
+    TTakeMedicine intake;
+    intake.date = DateTime::FromParts(2100, 1, 4, 8, 0, 0);
+    intake.name = u"Aspirin";
+    intake.quantity = u"1.00";
+    intake.remind = 1;
+    intake.before = 1;
+    doc->m_takeMedicines.Append(intake);
+    std::u16string text;
+    intake.GetReminderText(text);
+    if (!doc->SaveTakeMedicines() || !ReminderService::SetReminder(intake.GetReminderTitle(), text, intake.date, 15))
+        state.SkipWithError("the intake was not set up");
+    const int last = doc->m_takeMedicines.GetCount() - 1;
+    for (auto _ : state) {
+        intake.before = intake.before == 1 ? 2 : 1;
+        SaveResult result;
+        if (withReminderSteps) {
+            ReminderSwap reminder(doc->m_takeMedicines, last, intake);
+            result = PutRow(*doc, doc->m_takeMedicines, last, intake, &reminder);
+        } else {
+            result = PutRow(*doc, doc->m_takeMedicines, last, intake);
+        }
+        if (!result.Saved())
+            state.SkipWithError("save failed");
+    }
+}
+
+void BM_SaveIntakeWithReminder(benchmark::State& state) { SaveIntake(state, true); }
+void BM_SaveIntakeFloor_WithoutReminderSteps(benchmark::State& state) { SaveIntake(state, false); }
+
 // --- Reports -------------------------------------------------------------------------------
 
 struct Program {
@@ -457,6 +506,8 @@ BENCHMARK(BM_LoadFloor_TightDecoder)->Apply(Scaled);
 BENCHMARK(BM_LoadWithReminderCheck_EmptyStore)->Apply(Scaled);
 BENCHMARK(BM_SaveOneReading)->Apply(Scaled)->UseRealTime();
 BENCHMARK(BM_SaveFloor_WriteSyncRename)->Apply(Scaled)->UseRealTime();
+BENCHMARK(BM_SaveIntakeWithReminder)->Apply(Scaled)->UseRealTime();
+BENCHMARK(BM_SaveIntakeFloor_WithoutReminderSteps)->Apply(Scaled)->UseRealTime();
 BENCHMARK(BM_BloodPressureReport)->Apply(Scaled);
 BENCHMARK(BM_BloodPressureReportFloor_VirtualList)->Apply(Scaled);
 BENCHMARK(BM_IntakeReport)->Apply(Scaled);
@@ -521,6 +572,8 @@ int main(int argc, char** argv) {
         ratio("BM_Load" + x, "BM_LoadFloor_TightDecoder" + x, true);
         ratio("BM_LoadWithReminderCheck_EmptyStore" + x, "BM_Load" + x, true);
         ratio("BM_SaveOneReading" + x + "/real_time", "BM_SaveFloor_WriteSyncRename" + x + "/real_time", false);
+        ratio("BM_SaveIntakeWithReminder" + x + "/real_time", "BM_SaveIntakeFloor_WithoutReminderSteps" + x + "/real_time",
+              false);
         ratio("BM_BloodPressureReport" + x, "BM_BloodPressureReportFloor_VirtualList" + x, true);
         ratio("BM_IntakeReport" + x, "BM_IntakeReportFloor_VirtualList" + x, true);
         ratio("BM_StartUp" + x + "/manual_time", "BM_StartUpFloor_EmptyDevice/0/manual_time", false);

@@ -40,14 +40,6 @@ std::vector<PendingReminder> PendingWith(const TitleAndText& stored) {
     return pending;
 }
 
-void DropShownMoments(std::vector<std::string>& wanted, const std::vector<PendingReminder>& pending,
-                      const std::string& now) {
-    std::erase_if(wanted, [&](const std::string& time) {
-        return time < now && std::none_of(pending.begin(), pending.end(),
-                                          [&](const PendingReminder& p) { return p.time == time; });
-    });
-}
-
 std::vector<HNOTIFICATION> SurplusReminders(const std::vector<PendingReminder>& pending,
                                             std::vector<std::string> wanted) {
     std::vector<HNOTIFICATION> surplus;

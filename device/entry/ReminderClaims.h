@@ -38,25 +38,6 @@ template <class T> std::string ReminderTime(const T& row) {
     return ReminderTimeText(row.date.Minus(0, 0, std::max(0, LeadTimeMinutes(row.before)), 0));
 }
 
-// The moments the rows of `rows` other than row `except` want a reminder with this title and
-// text at, from `from` on: one per row that has a reminder with it set for then or later.
-template <class T>
-std::vector<std::string> TimesWanted(const CRecordTable<T>& rows, int except, const TitleAndText& stored,
-                                     const handheld::DateTime& from) {
-    const std::string fromText = ReminderTimeText(from);
-    std::vector<std::string> times;
-    for (int i = 0; i < rows.GetCount(); ++i) {
-        const T& row = rows.GetAt(i);
-        // A reminder is set at or before its row's moment: most rows are settled by the date.
-        if (i == except || row.remind == 0 || row.date.days < from.days)
-            continue;
-        std::string time = ReminderTime(row);
-        if (time >= fromText && StoredTitleAndText(row) == stored)
-            times.push_back(std::move(time));
-    }
-    return times;
-}
-
 struct PendingReminder {
     handheld::HNOTIFICATION handle = 0;
     std::string time;          // as ReminderTimeText writes it
@@ -69,10 +50,33 @@ PendingReminder PendingReminderOf(handheld::HNOTIFICATION handle, const handheld
 // Every pending reminder with this title and text (in stored form), in the platform's order.
 std::vector<PendingReminder> PendingWith(const TitleAndText& stored);
 
-// Drops from `wanted` the moments before `now` that no reminder in `pending` is set for: a
-// row whose reminder has been shown wants none any more.
-void DropShownMoments(std::vector<std::string>& wanted, const std::vector<PendingReminder>& pending,
-                      const std::string& now);
+// The moments the rows of `rows` other than row `except` still want a reminder with this
+// title and text at: one per row that has a reminder with it set for `now` or later, or for
+// the moment a reminder in `pending` (those with this title and text) is set for. The search
+// stops at `enough` of them.
+template <class T>
+std::vector<std::string> TimesWanted(const CRecordTable<T>& rows, int except, const TitleAndText& stored,
+                                     const std::vector<PendingReminder>& pending, const handheld::DateTime& now,
+                                     std::size_t enough) {
+    // A reminder is set at or before its row's moment: most rows are settled by the date.
+    double fromDays = now.days;
+    for (const PendingReminder& reminder : pending)
+        fromDays = std::min(fromDays, reminder.moment.days);
+    const std::string nowText = ReminderTimeText(now);
+    std::vector<std::string> times;
+    for (int i = 0; i < rows.GetCount() && times.size() < enough; ++i) {
+        const T& row = rows.GetAt(i);
+        if (i == except || row.remind == 0 || row.date.days < fromDays)
+            continue;
+        std::string time = ReminderTime(row);
+        const bool stillWanted = time >= nowText || std::any_of(pending.begin(), pending.end(), [&](const PendingReminder& p) {
+                                     return p.time == time;
+                                 });
+        if (stillWanted && StoredTitleAndText(row) == stored)
+            times.push_back(std::move(time));
+    }
+    return times;
+}
 
 // Of the pending reminders of one title and text, those more than the `wanted` moments ask
 // for: each wanted moment keeps one set for it, and of the rest as many go as there are too

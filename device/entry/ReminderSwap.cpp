@@ -40,8 +40,9 @@ template <class T> void ReminderSwap::LookFor(const T& row) {
 template <class T> void ReminderSwap::Describe(const CRecordTable<T>& rows, int index, const T* next) {
     const T* former = index >= 0 && index < rows.GetCount() ? &rows.GetAt(index) : nullptr;
     const int except = former ? index : rows.GetCount();  // a new row leaves none out
-    wantedByOthers_ = [&rows, except](const TitleAndText& stored, const DateTime& from) {
-        return TimesWanted(rows, except, stored, from);
+    wantedByOthers_ = [&rows, except](const TitleAndText& stored, const std::vector<PendingReminder>& pending,
+                                      const DateTime& now, std::size_t enough) {
+        return TimesWanted(rows, except, stored, pending, now, enough);
     };
     if (next) {
         next_ = TitleAndTextOf(*next);
@@ -83,7 +84,6 @@ ReminderSwap ReminderSwap::Removing(const CRecordTable<TTakeMedicine>& rows, int
 
 bool ReminderSwap::ScheduleNew() {
     const DateTime now = DateTime::Now();
-    const std::string nowText = ReminderTimeText(now);
     const DateTime at = moment_.Minus(0, 0, minutesBefore_, 0);
     const std::string atTime = nextSet_ ? ReminderTimeText(at) : std::string();
     const TitleAndText nextStored{handheld::CutNotificationText(next_.first), handheld::CutNotificationText(next_.second)};
@@ -94,7 +94,7 @@ bool ReminderSwap::ScheduleNew() {
         if (pending.empty()) {
             // None in today's words: one set before the person switched locale, unless
             // another row still asks for a reminder with this text.
-            const std::uint32_t handle = wantedByOthers_(lookup.stored, now).empty()
+            const std::uint32_t handle = wantedByOthers_(lookup.stored, pending, now, 1).empty()
                                              ? ReminderService::FindPendingReminder(lookup.asFormed.first,
                                                                                     lookup.asFormed.second)
                                              : 0;
@@ -102,13 +102,8 @@ bool ReminderSwap::ScheduleNew() {
                 former_.push_back(handle);
             continue;
         }
-        // Rows reminded before now want only what is still pending for them.
-        DateTime from = now;
-        for (const PendingReminder& reminder : pending)
-            if (reminder.moment.days < from.days)
-                from = reminder.moment;
-        std::vector<std::string> wanted = wantedByOthers_(lookup.stored, from);
-        DropShownMoments(wanted, pending, nowText);
+        // As many wanted as are pending leave none too many: the search stops there.
+        std::vector<std::string> wanted = wantedByOthers_(lookup.stored, pending, now, pending.size());
         if (unchanged_ && lookup.stored == nextStored) {
             // Kept only when it is this row's own, set for its moment: an intake's text is
             // shared by every intake of its medication.

@@ -50,9 +50,11 @@ private:
         TitleAndText stored;    // as the platform holds it
     };
     std::vector<Lookup> lookups_;
-    // The moments the table's other rows want a reminder with a title and text at, from a
-    // moment on (TimesWanted).
-    std::function<std::vector<std::string>(const TitleAndText&, const handheld::DateTime&)> wantedByOthers_;
+    // The moments the table's other rows still want a reminder with a title and text at,
+    // up to a number (TimesWanted).
+    std::function<std::vector<std::string>(const TitleAndText&, const std::vector<PendingReminder>&,
+                                           const handheld::DateTime&, std::size_t)>
+        wantedByOthers_;
     TitleAndText next_;
     bool nextSet_ = false;
     bool unchanged_ = false;
