@@ -108,15 +108,21 @@ void WriteDiary(int scale, const fs::path& root) {
     doc->SaveDoctors();
 }
 
-// The diary's tables, one visit with a reminder in the year 2100 added, and that reminder
-// pending in the device's notification store.
-void WritePendingReminderDiary(int scale) {
-    const fs::path root = PendingReminderRoot(scale);
+// Makes `root` the device, holding a copy of the diary's tables at `scale` and no
+// notifications; loads there keep the flags the files hold.
+void UseCopyOfDiary(int scale, const fs::path& root) {
     fs::create_directories(ProgramFolder(root));
     fs::copy(ProgramFolder(DeviceRoot(scale)), ProgramFolder(root),
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::remove(root / "notifications.db");
     UseDevice(root);
     SetPendingReminderCheck(nullptr);
+}
+
+// The diary's tables, one visit with a reminder in the year 2100 added, and that reminder
+// pending in the device's notification store.
+void WritePendingReminderDiary(int scale) {
+    UseCopyOfDiary(scale, PendingReminderRoot(scale));
     DetachedDocument doc;
     doc->OnNewDocument();
     TVisitDoctor visit;
@@ -289,13 +295,7 @@ void BM_SaveFloor_WriteSyncRename(benchmark::State& state) {
 // rows sharing the reminder's text that a diary can hold.
 void SaveIntake(benchmark::State& state, bool withReminderSteps) {
     const int scale = static_cast<int>(state.range(0));
-    const fs::path root = g_base / ("intake-save-x" + std::to_string(scale));
-    fs::create_directories(ProgramFolder(root));
-    fs::copy(ProgramFolder(DeviceRoot(scale)), ProgramFolder(root),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    fs::remove(root / "notifications.db");
-    UseDevice(root);
-    SetPendingReminderCheck(nullptr);
+    UseCopyOfDiary(scale, g_base / ("intake-save-x" + std::to_string(scale)));
     DetachedDocument doc;
     doc->OnNewDocument();
     TTakeMedicine intake;
