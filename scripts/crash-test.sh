@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Kills a program at random moments while it edits visits with reminders, ROUNDS times
+# Kills a program at random moments while it edits and deletes visits with reminders, ROUNDS times
 # (default 300), and reports torn tables and lost reminders after each restart.
 # Usage: scripts/crash-test.sh [ROUNDS] [SEED]   (builds what it needs first)
 set -euo pipefail
