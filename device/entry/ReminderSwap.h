@@ -4,11 +4,12 @@
 // new one is scheduled, the table is written, and only then are the former ones withdrawn;
 // after a failed write the new one is withdrawn instead.
 //
-// Which reminders go: for a visit, a pending one with the new title and text (saving the same
-// visit twice leaves one) and, when the visit as it was had a reminder, that one; for an
-// intake, the pending one of the medication it named before. A reminder that other rows of
-// the table still want (the same title and text, ReminderClaims.h) stays: of a shared text
-// only what is more than they want goes, and never one set for a moment one of them wants.
+// Which reminders go: for a visit, those pending with the new title and text (saving the same
+// visit twice leaves one) and, when the visit as it was had a reminder, those with its former
+// title and text; for an intake, those of the medication it named before; for a removed row
+// that has a reminder, those with its title and text. Of each text only what the table's
+// other rows do not want goes (ReminderClaims.h), and never one set for a moment one of them
+// wants.
 //
 // A reminder the save does not change (the row had one and keeps the same title, text,
 // moment and lead time) stays as it is: a pending one is kept, not withdrawn and scheduled
