@@ -28,6 +28,7 @@
 #include <QTreeView>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +45,7 @@
 #include <vector>
 
 #include "bench/DiaryFixture.h"
+#include "device/entry/LeadTimes.h"
 #include "device/entry/ReminderService.h"
 #include "device/entry/ReminderSwap.h"
 #include "device/resources/ResourceIds.h"
@@ -119,6 +121,15 @@ void UseCopyOfDiary(int scale, const fs::path& root) {
     SetPendingReminderCheck(nullptr);
 }
 
+// Appends `row` to `table`, writes the table and schedules the row's reminder.
+template <class T> bool AppendWithReminder(CVestaDoc& doc, CRecordTable<T>& table, const T& row) {
+    table.Append(row);
+    std::u16string text;
+    row.GetReminderText(text);
+    return doc.Write(table).Saved() &&
+           ReminderService::SetReminder(row.GetReminderTitle(), text, row.date, std::max(0, LeadTimeMinutes(row.before)));
+}
+
 // The diary's tables, one visit with a reminder in the year 2100 added, and that reminder
 // pending in the device's notification store.
 void WritePendingReminderDiary(int scale) {
@@ -130,10 +141,7 @@ void WritePendingReminderDiary(int scale) {
     visit.doctor = u"Dr. Doctor 7";
     visit.remind = 1;
     visit.before = 0;
-    doc->m_visitDoctors.Append(visit);
-    std::u16string text;
-    visit.GetReminderText(text);
-    if (!doc->SaveVisitDoctors() || !ReminderService::SetReminder(visit.GetReminderTitle(), text, visit.date, 0))
+    if (!AppendWithReminder(*doc, doc->m_visitDoctors, visit))
         std::fprintf(stderr, "the diary with a pending reminder was not written\n");
 }
 
@@ -304,10 +312,7 @@ void SaveIntake(benchmark::State& state, bool withReminderSteps) {
     intake.quantity = u"1.00";
     intake.remind = 1;
     intake.before = 1;
-    doc->m_takeMedicines.Append(intake);
-    std::u16string text;
-    intake.GetReminderText(text);
-    if (!doc->SaveTakeMedicines() || !ReminderService::SetReminder(intake.GetReminderTitle(), text, intake.date, 15))
+    if (!AppendWithReminder(*doc, doc->m_takeMedicines, intake))
         state.SkipWithError("the intake was not set up");
     const int last = doc->m_takeMedicines.GetCount() - 1;
     for (auto _ : state) {
