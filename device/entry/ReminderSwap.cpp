@@ -46,6 +46,7 @@ template <class T> void ReminderSwap::Describe(const CRecordTable<T>& rows, int 
     };
     if (next) {
         next_ = TitleAndTextOf(*next);
+        nextStored_ = StoredTitleAndText(*next);
         nextSet_ = next->remind != 0;
         moment_ = next->date;
         minutesBefore_ = std::max(0, LeadTimeMinutes(next->before));
@@ -82,11 +83,15 @@ ReminderSwap ReminderSwap::Removing(const CRecordTable<TTakeMedicine>& rows, int
     return swap;
 }
 
+void ReminderSwap::AddFormer(std::uint32_t handle) {
+    if (std::find(former_.begin(), former_.end(), handle) == former_.end())
+        former_.push_back(handle);
+}
+
 bool ReminderSwap::ScheduleNew() {
     const DateTime now = DateTime::Now();
     const DateTime at = moment_.Minus(0, 0, minutesBefore_, 0);
     const std::string atTime = nextSet_ ? ReminderTimeText(at) : std::string();
-    const TitleAndText nextStored{handheld::CutNotificationText(next_.first), handheld::CutNotificationText(next_.second)};
     bool kept = false;
     // Found before anything is scheduled, so that the new reminder is never among them.
     for (const Lookup& lookup : lookups_) {
@@ -98,13 +103,13 @@ bool ReminderSwap::ScheduleNew() {
                                              ? ReminderService::FindPendingReminder(lookup.asFormed.first,
                                                                                     lookup.asFormed.second)
                                              : 0;
-            if (handle != 0 && std::find(former_.begin(), former_.end(), handle) == former_.end())
-                former_.push_back(handle);
+            if (handle != 0)
+                AddFormer(handle);
             continue;
         }
         // As many wanted as are pending leave none too many: the search stops there.
         std::vector<std::string> wanted = wantedByOthers_(lookup.stored, pending, now, pending.size());
-        if (unchanged_ && lookup.stored == nextStored) {
+        if (unchanged_ && lookup.stored == nextStored_) {
             // Kept only when it is this row's own, set for its moment: an intake's text is
             // shared by every intake of its medication.
             const auto pendingAt = std::count_if(pending.begin(), pending.end(),
@@ -114,8 +119,7 @@ bool ReminderSwap::ScheduleNew() {
                 wanted.push_back(atTime);
         }
         for (std::uint32_t handle : SurplusReminders(pending, std::move(wanted)))
-            if (std::find(former_.begin(), former_.end(), handle) == former_.end())
-                former_.push_back(handle);
+            AddFormer(handle);
     }
     if (!nextSet_)
         return true;

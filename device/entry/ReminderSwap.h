@@ -44,6 +44,7 @@ private:
     ReminderSwap() = default;
     template <class T> void Describe(const CRecordTable<T>& rows, int index, const T* next);
     template <class T> void LookFor(const T& row);
+    void AddFormer(std::uint32_t handle);  // once, however often it is found
 
     // A title and text whose pending reminders the change may leave over.
     struct Lookup {
@@ -57,6 +58,7 @@ private:
                                            const handheld::DateTime&, std::size_t)>
         wantedByOthers_;
     TitleAndText next_;
+    TitleAndText nextStored_;  // as the platform holds it
     bool nextSet_ = false;
     bool unchanged_ = false;
     handheld::DateTime moment_;

@@ -269,7 +269,6 @@ std::uint32_t CArchive::ReadTextLength(bool& tagged, std::size_t& headBytes) {
     return length;
 }
 
-
 CArchive& CArchive::operator>>(std::u16string& text) {
     // Nearly every text of a table is tagged with a one-byte length and lies whole in the
     // buffer: take it from there at once.
