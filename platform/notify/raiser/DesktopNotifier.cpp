@@ -79,23 +79,35 @@ bool DesktopNotifier::Connect(QDBusConnection& bus) {
     bus = QDBusConnection(connectionName_);
     if (bus.isConnected())
         return true;
-    delete watcher_;
-    watcher_ = nullptr;
+    if (watcher_) {
+        // The bus went away, and every server's notifications with it.
+        delete watcher_;
+        watcher_ = nullptr;
+        emit ServerGone(QString());
+    }
     QDBusConnection::disconnectFromBus(connectionName_);
     bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_);
     if (!bus.isConnected())
         return false;
     markup_ = -1;
-    // Any sender: the server's unique name changes when it restarts.
+    // Any sender here; the slots tell the servers apart by the sender's unique name.
     bus.connect(QString(), kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                SLOT(OnActionInvoked(quint32, QString)));
+                SLOT(OnActionInvoked(quint32, QString, QDBusMessage)));
     bus.connect(QString(), kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                SLOT(OnClosed(quint32, quint32)));
-    watcher_ = new QDBusServiceWatcher(kService, bus, QDBusServiceWatcher::WatchForRegistration);
-    connect(watcher_, &QDBusServiceWatcher::serviceRegistered, this, [this] {
-        markup_ = -1;
-        emit ServerAppeared();
-    });
+                SLOT(OnClosed(quint32, quint32, QDBusMessage)));
+    // A server started by the bus for a Notify (at log-in, after a restart) takes the name
+    // while that call is under way: its appearance says nothing about what was shown.
+    // Only an owner that lets the name go takes its notifications with it.
+    watcher_ = new QDBusServiceWatcher(kService, bus, QDBusServiceWatcher::WatchForOwnerChange);
+    connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString& oldOwner, const QString& newOwner) {
+                if (!oldOwner.isEmpty())
+                    emit ServerGone(oldOwner);
+                if (!newOwner.isEmpty()) {
+                    markup_ = -1;
+                    emit ServerAppeared();
+                }
+            });
     return true;
 }
 
@@ -138,7 +150,7 @@ bool DesktopNotifier::ServerTakesMarkup(QDBusConnection& bus) {
 }
 
 DesktopNotifier::Outcome DesktopNotifier::Send(const StoredNotification& notification,
-                                               bool withActions) {
+                                               const QStringList& actions) {
     Outcome outcome;
     QDBusConnection bus(QString{});
     if (!Connect(bus)) {
@@ -159,12 +171,6 @@ DesktopNotifier::Outcome DesktopNotifier::Send(const StoredNotification& notific
     hints.insert(QStringLiteral("category"), QStringLiteral("x-heronway.reminder"));
     hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(kDesktopEntry));
 
-    // Pressing the notification opens the handheld's screen; the raiser stays to hear it.
-    QStringList actions;
-    if (withActions)
-        actions << QString::fromLatin1(kOpenAction) << QStringLiteral("Open Heronway")
-                << QString::fromLatin1(kSnoozeAction) << QStringLiteral("Snooze 10 minutes");
-
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Notify");
     call << FromUtf16(notification.application)  // app_name
          << 0u                                    // replaces_id
@@ -179,6 +185,10 @@ DesktopNotifier::Outcome DesktopNotifier::Send(const StoredNotification& notific
     }
     outcome.accepted = true;
     outcome.id = reply.arguments().first().toUInt();
+    // The reply comes from the server itself, whichever well-known name the call went to.
+    outcome.server = reply.service();
+    if (outcome.server.isEmpty() && bus.interface())
+        outcome.server = bus.interface()->serviceOwner(kService).value();
     std::printf("handheld-notify: raised #%u due %s: %s\n", notification.handle,
                 notification.time.c_str(), summary.toUtf8().constData());
     std::fflush(stdout);
@@ -186,27 +196,41 @@ DesktopNotifier::Outcome DesktopNotifier::Send(const StoredNotification& notific
 }
 
 bool DesktopNotifier::Show(const StoredNotification& notification) {
-    const Outcome outcome = Send(notification, false);
-    if (!outcome.accepted)
-        PrintFallback(notification, outcome.failure);
-    return outcome.accepted;
+    if (showFailure_.isEmpty()) {
+        const Outcome outcome = Send(notification, {});
+        if (outcome.accepted)
+            return true;
+        showFailure_ = outcome.failure.isEmpty() ? QStringLiteral("not shown") : outcome.failure;
+        std::fprintf(stderr, "handheld-notify: %s; the due reminders are printed here instead\n",
+                     showFailure_.toUtf8().constData());
+    }
+    PrintFallback(notification);
+    return false;
 }
 
-void DesktopNotifier::OnActionInvoked(quint32 id, const QString& key) {
-    emit ActionInvoked(id, key);
+void DesktopNotifier::Close(const QString& server, quint32 id) {
+    QDBusConnection bus(QString{});
+    if (server.isEmpty() || !Connect(bus))
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(server, kPath, kInterface,
+                                                       QStringLiteral("CloseNotification"));
+    call << id;
+    bus.send(call);
 }
 
-void DesktopNotifier::OnClosed(quint32 id, quint32) {
-    emit Closed(id);
+void DesktopNotifier::OnActionInvoked(quint32 id, const QString& key, const QDBusMessage& message) {
+    emit ActionInvoked(message.service(), id, key);
 }
 
-void DesktopNotifier::PrintFallback(const StoredNotification& notification,
-                                    const QString& reason) {
+void DesktopNotifier::OnClosed(quint32 id, quint32, const QDBusMessage& message) {
+    emit Closed(message.service(), id);
+}
+
+void DesktopNotifier::PrintFallback(const StoredNotification& notification) {
     QString text = FromUtf16(notification.text);
     text.replace(QLatin1Char('\n'), QStringLiteral(" / "));
     const QString line =
-        QStringLiteral("handheld-notify: %1; reminder #%2 due %3 from %4: %5: %6")
-            .arg(reason)
+        QStringLiteral("handheld-notify: reminder #%1 due %2 from %3: %4: %5")
             .arg(notification.handle)
             .arg(QString::fromStdString(notification.time), FromUtf16(notification.application),
                  FromUtf16(notification.title), text);

@@ -1,6 +1,7 @@
 #include "platform/notify/raiser/RaiserLoop.h"
 
 #include <QDateTime>
+#include <QString>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -31,6 +32,11 @@ qint64 MillisecondsBetween(const std::string& from, const std::string& to) {
 std::string ClaimOwner() {
     std::random_device random;
     return std::to_string(::getpid()) + "-" + std::to_string(random()) + std::to_string(random());
+}
+
+// Said once on standard error while reminders wait for a desktop to show them.
+std::string KeptBack(const QString& why) {
+    return why.toStdString() + "; due reminders are printed here and shown when a server appears";
 }
 
 }  // namespace
@@ -90,9 +96,10 @@ void RaiserLoop::ShowDue(const std::string& now) {
     QString why;
     if (!notifier_.ServerReachable(&why)) {
         // Kept pending: said once here, shown when a server appears.
+        SayOnce(KeptBack(why));
         for (const auto& notification : due)
             if (printed_.insert(notification.handle).second)
-                notifier_.PrintFallback(notification, why);
+                DesktopNotifier::PrintFallback(notification);
         return;
     }
     const std::int64_t epoch = std::time(nullptr);
@@ -101,7 +108,6 @@ void RaiserLoop::ShowDue(const std::string& now) {
         SayOnce("cannot claim the due notifications (trying again): " + store_->LastError());
         return;
     }
-    SayOnce("");
     std::vector<std::uint32_t> shown, keptBack;
     QString failure;
     for (const auto& notification : claimed) {
@@ -109,23 +115,28 @@ void RaiserLoop::ShowDue(const std::string& now) {
             keptBack.push_back(notification.handle);
             continue;
         }
-        const auto outcome = notifier_.Send(notification, true);
+        const auto outcome = notifier_.Send(notification, ReminderActions::Offered());
         if (outcome.accepted) {
             shown.push_back(notification.handle);
-            actions_->Track(outcome.id, notification);
+            actions_->Track(outcome.server, outcome.id, notification);
         } else {
             failure = outcome.failure;
             keptBack.push_back(notification.handle);
         }
     }
+    if (keptBack.empty())
+        SayOnce("");  // all taken: a later failure is worth saying again
     if (!store_->MarkClaimedSignalled(shown, owner_))
         SayOnce("cannot mark shown notifications signalled: " + store_->LastError());
     // Given back at once: the next look, or another raiser, tries them again.
     store_->ReleaseClaims(keptBack, owner_);
+    if (keptBack.empty())
+        return;
+    SayOnce(KeptBack(failure));
     for (const auto& notification : claimed)
         if (std::find(keptBack.begin(), keptBack.end(), notification.handle) != keptBack.end() &&
             printed_.insert(notification.handle).second)
-            notifier_.PrintFallback(notification, failure);
+            DesktopNotifier::PrintFallback(notification);
 }
 
 void RaiserLoop::Check() {

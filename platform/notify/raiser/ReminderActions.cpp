@@ -5,22 +5,38 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "platform/core/DeviceFiles.h"
 #include "platform/notify/raiser/DesktopNotifier.h"
 
 namespace handheld {
 
-ReminderActions::ReminderActions(DesktopNotifier& notifier, QObject* parent) : QObject(parent) {
+// Pressing the notification itself sends "default".
+const ReminderActions::Action ReminderActions::kActions[] = {
+    {"default", "Open Heronway", &ReminderActions::Open},
+    {"snooze-10", "Snooze 10 minutes", &ReminderActions::Snooze},
+};
+
+ReminderActions::ReminderActions(DesktopNotifier& notifier, QObject* parent)
+    : QObject(parent), notifier_(notifier) {
     connect(&notifier, &DesktopNotifier::ActionInvoked, this, &ReminderActions::OnAction);
-    connect(&notifier, &DesktopNotifier::Closed, this, [this](quint32 id) { shown_.erase(id); });
-    // A new server knows nothing of the old one's ids.
-    connect(&notifier, &DesktopNotifier::ServerAppeared, this, [this] { shown_.clear(); });
+    connect(&notifier, &DesktopNotifier::Closed, this, &ReminderActions::OnClosed);
+    connect(&notifier, &DesktopNotifier::ServerGone, this, &ReminderActions::Forget);
 }
 
-void ReminderActions::Track(quint32 id, const StoredNotification& notification) {
-    shown_[id] = notification;
+void ReminderActions::Track(const QString& server, quint32 id,
+                            const StoredNotification& notification) {
+    shown_[id] = Shown{server, notification};
+}
+
+QStringList ReminderActions::Offered() {
+    QStringList actions;
+    for (const Action& action : kActions)
+        actions << QString::fromLatin1(action.key) << QString::fromLatin1(action.label);
+    return actions;
 }
 
 QString ReminderActions::Launcher() {
@@ -47,23 +63,45 @@ std::string ReminderActions::SnoozedUntil(const std::string& now) {
     return FormatLocalTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
 }
 
-void ReminderActions::OnAction(quint32 id, const QString& key) {
+void ReminderActions::OnAction(const QString& sender, quint32 id, const QString& key) {
     const auto found = shown_.find(id);
-    if (found == shown_.end())
-        return;  // another program's notification, or one from before a restart
-    if (key == QLatin1String(DesktopNotifier::kOpenAction))
-        Open();
-    else if (key == QLatin1String(DesktopNotifier::kSnoozeAction))
-        Snooze(found->second);
+    // Another program's notification, one already answered or closed, or a signal that its
+    // server did not send.
+    if (found == shown_.end() || found->second.server != sender)
+        return;
+    const auto action = std::find_if(std::begin(kActions), std::end(kActions),
+                                     [&](const Action& a) { return key == QLatin1String(a.key); });
+    if (action == std::end(kActions))
+        return;  // not one of ours: the notification stays as it is
+    const StoredNotification notification = std::move(found->second.notification);
+    shown_.erase(found);
+    // Some servers leave a notification up after an action; it has been answered.
+    notifier_.Close(sender, id);
+    (this->*action->run)(notification);
 }
 
-void ReminderActions::Open() {
+void ReminderActions::OnClosed(const QString& sender, quint32 id) {
+    const auto found = shown_.find(id);
+    if (found != shown_.end() && found->second.server == sender)
+        shown_.erase(found);
+}
+
+// Empty `server`: the bus itself was lost.
+void ReminderActions::Forget(const QString& server) {
+    std::erase_if(shown_, [&](const auto& entry) {
+        return server.isEmpty() || entry.second.server == server;
+    });
+}
+
+void ReminderActions::Open(const StoredNotification& notification) {
     const QString launcher = Launcher();
     if (launcher.isEmpty() || !QProcess::startDetached(launcher, {})) {
         std::fprintf(stderr, "handheld-notify: cannot open the handheld: no heronway on the "
                              "PATH and no installed Vesta.exe\n");
         return;
     }
+    std::printf("handheld-notify: opening the handheld for #%u\n", notification.handle);
+    std::fflush(stdout);
 }
 
 // The same reminder again, ten minutes after the press, with the same title and text, so

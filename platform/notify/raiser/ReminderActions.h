@@ -1,10 +1,17 @@
 #pragma once
 // What the person can do with a shown reminder: press it to open the handheld's screen, or
-// put it off for ten minutes. The reminders on screen are remembered by the server's id
-// until the server says they were closed.
+// put it off for ten minutes. The actions are one table (key, label, what it does), so the
+// notification offers exactly what the raiser answers.
+//
+// The reminders on screen are remembered by the server's id together with the unique bus
+// name of the server that showed them. An action counts only when it comes from that server,
+// and only once: the raiser then closes the notification and forgets it, so pressing it again
+// (or a second signal for one press) does nothing. A notification is forgotten too when its
+// server closes it or lets the name go; a server that appears forgets nothing.
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <map>
 
 #include "platform/notify/NotificationStore.h"
@@ -19,7 +26,11 @@ public:
     explicit ReminderActions(DesktopNotifier& notifier, QObject* parent = nullptr);
 
     void SetStore(NotificationStore* store) { store_ = store; }
-    void Track(quint32 id, const StoredNotification& notification);
+    // `server` is the unique bus name of the server that answered Notify with `id`.
+    void Track(const QString& server, quint32 id, const StoredNotification& notification);
+
+    // The actions a reminder offers, as Notify takes them: key, label, key, label ...
+    static QStringList Offered();
 
     static constexpr int kSnoozeMinutes = 10;
 
@@ -31,12 +42,27 @@ public:
     static std::string SnoozedUntil(const std::string& now);
 
 private:
-    void OnAction(quint32 id, const QString& key);
-    void Open();
+    struct Action {
+        const char* key;
+        const char* label;
+        void (ReminderActions::*run)(const StoredNotification&);
+    };
+    static const Action kActions[];
+
+    struct Shown {
+        QString server;
+        StoredNotification notification;
+    };
+
+    void OnAction(const QString& sender, quint32 id, const QString& key);
+    void OnClosed(const QString& sender, quint32 id);
+    void Forget(const QString& server);
+    void Open(const StoredNotification& notification);
     void Snooze(const StoredNotification& notification);
 
+    DesktopNotifier& notifier_;
     NotificationStore* store_ = nullptr;
-    std::map<quint32, StoredNotification> shown_;
+    std::map<quint32, Shown> shown_;
 };
 
 }  // namespace handheld

@@ -274,30 +274,47 @@ TEST_F(Raiser, WithoutAServerPrintsTheReminderAndStillMarksIt) {
     auto child = Start(OnPrivateBus({HANDHELD_NOTIFY_EXE, "raise-due"}, false));
     ASSERT_EQ(child->Wait(), 0) << child->Err();
     const std::string out = child->Out();
-    EXPECT_NE(out.find("no desktop notification server"), std::string::npos) << out;
-    EXPECT_NE(out.find("#" + std::to_string(h) + " due 2026-03-01T09:00:00 from Orvane: "
-                       "Visit Doctor: Visit doctor Hale / at 9:00."),
-              std::string::npos)
-        << out;
-    EXPECT_EQ(Count(out, "\n"), 1u) << "one line per reminder";
+    const std::string err = child->Err();
+    EXPECT_NE(err.find("no desktop notification server"), std::string::npos) << err;
+    EXPECT_EQ(Count(err, "\n"), 1u) << err;
+    EXPECT_EQ(out, "handheld-notify: reminder #" + std::to_string(h) +
+                       " due 2026-03-01T09:00:00 from Orvane: Visit Doctor: Visit doctor Hale / "
+                       "at 9:00.\n")
+        << "one line per reminder";
     EXPECT_EQ(Status(h), CNS_SIGNALLED);
 }
 
+// Without a bus every due reminder is printed, and why is said once: the bus is not tried
+// again for each of them.
 TEST_F(Raiser, WithoutASessionBusPrintsTheReminderAndStillMarksIt) {
-    const HNOTIFICATION h = Schedule(u"Take Medication", u"Reminder to take X\nmedication.",
-                                     Time(2026, 3, 1, 9, 0));
+    constexpr int kReminders = 5;
+    std::vector<HNOTIFICATION> handles;
+    for (int i = 0; i < kReminders; ++i)
+        handles.push_back(Schedule(u"Take Medication",
+                                   u"Reminder to take X" + std::u16string(1, char16_t(u'0' + i)) +
+                                       u"\nmedication.",
+                                   Time(2026, 3, 1, 9, i)));
     for (const auto& address : {std::optional<std::string>("unix:path=" + (scratch / "no-bus").string()),
                                 std::optional<std::string>()}) {
         SCOPED_TRACE(address.value_or("no address"));
-        ASSERT_TRUE(Store()->Replace(*Store()->Find(h)));  // pending again
+        for (HNOTIFICATION h : handles)
+            ASSERT_TRUE(Store()->Replace(*Store()->Find(h)));  // pending again
         auto child = Start({HANDHELD_NOTIFY_EXE, "raise-due"},
                            {{"DBUS_SESSION_BUS_ADDRESS", address}});
         ASSERT_EQ(child->Wait(), 0) << child->Err();
         const std::string out = child->Out();
-        EXPECT_NE(out.find("no session bus"), std::string::npos) << out;
-        EXPECT_NE(out.find("Take Medication: Reminder to take X / medication."), std::string::npos)
-            << out;
-        EXPECT_EQ(Status(h), CNS_SIGNALLED);
+        const std::string err = child->Err();
+        EXPECT_EQ(Count(err, "\n"), 1u) << err;
+        EXPECT_EQ(err.rfind("handheld-notify: no session bus", 0), 0u) << err;
+        EXPECT_EQ(Count(out, "\n"), std::size_t(kReminders)) << out;
+        EXPECT_EQ(Count(out, "no session bus"), 0u) << out;
+        for (int i = 0; i < kReminders; ++i)
+            EXPECT_NE(out.find("Take Medication: Reminder to take X" + std::to_string(i) +
+                               " / medication.\n"),
+                      std::string::npos)
+                << out;
+        for (HNOTIFICATION h : handles)
+            EXPECT_EQ(Status(h), CNS_SIGNALLED);
     }
 }
 
@@ -376,10 +393,11 @@ TEST_F(Raiser, RunShowsKeptRemindersOnceWhenAServerAppearsAndHandlesItsActions) 
     auto running = Start(argv, {{"PATH", (scratch / "bin").string() + ":/usr/bin:/bin"}});
     auto say = [&](const std::string& line) { std::ofstream(control, std::ios::app) << line << "\n"; };
 
-    // No server yet: said once on standard output, still pending.
+    // No server yet: printed once on standard output, why said on standard error, still
+    // pending.
     ASSERT_TRUE(Eventually([&] { return running->Out().find("Visit doctor Hale") != std::string::npos; }))
         << running->Out() << running->Err();
-    EXPECT_NE(running->Out().find("no desktop notification server"), std::string::npos) << running->Out();
+    EXPECT_NE(running->Err().find("no desktop notification server"), std::string::npos) << running->Err();
     EXPECT_NE(Status(kept), CNS_SIGNALLED);
     EXPECT_NE(FindPendingNotification(u"Visit Doctor", text), 0u);
 
@@ -397,6 +415,7 @@ TEST_F(Raiser, RunShowsKeptRemindersOnceWhenAServerAppearsAndHandlesItsActions) 
     // Another reminder falls due: shown once too, and the first is not shown again.
     Schedule(u"Take Medication", u"Reminder to take X\nmedication.", Time(2026, 3, 1, 9, 29));
     ASSERT_TRUE(Eventually([&] { return ReadJsonLines(serverLog).size() == 2; }));
+    const int secondId = ReadJsonLines(serverLog)[1]["id"];
 
     // Snooze, pressed at 09:30 by the device clock: the same reminder at 09:40, pending, found
     // as the record's reminder.
@@ -411,13 +430,12 @@ TEST_F(Raiser, RunShowsKeptRemindersOnceWhenAServerAppearsAndHandlesItsActions) 
     EXPECT_EQ(snoozed->application, u"Orvane");
     EXPECT_EQ(snoozed->flags, 7u);
 
-    // Pressing the notification opens the handheld's screen through the launcher.
-    say("invoke " + std::to_string(id) + " default");
+    // Pressing the other notification opens the handheld's screen through the launcher.
+    say("invoke " + std::to_string(secondId) + " default");
     ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(opened); }))
         << running->Out() << running->Err();
     EXPECT_EQ(ReadFile(opened), root.Root().string() + "\n");
-    // A dismissed notification's actions are forgotten; another program's are not ours.
-    say("close " + std::to_string(id));
+    // An answered notification's actions are forgotten; another program's are not ours.
     say("invoke " + std::to_string(id) + " snooze-10");
     say("invoke 999 snooze-10");
     // The server leaving and coming back shows nothing again.
@@ -425,6 +443,110 @@ TEST_F(Raiser, RunShowsKeptRemindersOnceWhenAServerAppearsAndHandlesItsActions) 
     ASSERT_TRUE(Eventually([&] { return ReadJsonLines(serverLog).size() == 3; }));
     EXPECT_EQ(ListHandles().size(), 4u) << "one snooze only";
     EXPECT_EQ(Count(ReadFile(serverLog), "Visit doctor Hale"), 1u);
+}
+
+// The notification server is started by the bus when the raiser first calls it (as dunst,
+// xfce4-notifyd and notification-daemon are, at log-in or after a restart), and the person
+// answers the first reminder at once. Every action the server sends counts once: the raiser
+// closes the notification and forgets it. Signals from any other connection count for
+// nothing.
+TEST_F(Raiser, AnswersActionsOnceAndOnlyFromTheServerThatStartedForTheReminder) {
+    RequirePrivateBus();
+    const auto control = scratch / "control";
+    const auto closes = scratch / "closes";
+    const auto opened = scratch / "opened";
+    std::filesystem::create_directories(scratch / "bin");
+    std::ofstream(scratch / "bin/heronway") << "#!/bin/sh\necho \"$HANDHELD_ROOT\" >> '"
+                                           << opened.string() << "'\n";
+    std::filesystem::permissions(scratch / "bin/heronway", std::filesystem::perms::owner_all);
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> atOnce;   // pressed on the first reminder as it is shown
+        std::vector<std::string> control;  // then, FIRST standing for its id
+        int opens;                         // what the first reminder's actions did
+        int snoozes;
+        int closes;                        // CloseNotification calls for it
+    };
+    const Case cases[] = {
+        {"opened at once", {"default"}, {}, 1, 0, 1},
+        {"snoozed at once", {"snooze-10"}, {}, 0, 1, 1},
+        {"snooze sent twice", {"snooze-10", "snooze-10"}, {}, 0, 1, 1},
+        {"opened, then snoozed", {"default", "snooze-10"}, {}, 1, 0, 1},
+        {"snoozed later", {}, {"invoke FIRST snooze-10"}, 0, 1, 1},
+        {"spoofed snooze", {}, {"spoof FIRST snooze-10", "spoof FIRST default"}, 0, 0, 0},
+        {"spoofed close, then snoozed", {}, {"spoof-close FIRST", "invoke FIRST snooze-10"}, 0, 1, 1},
+        {"dismissed, then pressed", {}, {"close FIRST", "invoke FIRST snooze-10"}, 0, 0, 0},
+    };
+    const std::u16string firstText = u"Visit doctor Hale\nat 3/1/2026 10:00:00 AM.";
+    const std::u16string secondText = u"Reminder to take X\nmedication.";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (HNOTIFICATION h : ListHandles())
+            ASSERT_TRUE(CeClearUserNotification(h));
+        for (const auto& file : {serverLog, control, closes, opened})
+            std::filesystem::remove(file);
+        const HNOTIFICATION first = Schedule(u"Visit Doctor", firstText, Time(2026, 3, 1, 9, 0));
+        const HNOTIFICATION second = Schedule(u"Take Medication", secondText, Time(2026, 3, 1, 9, 1));
+
+        // A bus whose only service is the stand-in server, started on demand.
+        std::filesystem::create_directories(scratch / "services");
+        std::ofstream service(scratch / "services/org.freedesktop.Notifications.service");
+        service << "[D-BUS Service]\nName=org.freedesktop.Notifications\nExec=/usr/bin/python3 "
+                << FAKE_NOTIFICATION_SERVER << " --activated --log " << serverLog.string()
+                << " --close-log " << closes.string() << " --control " << control.string();
+        for (const auto& action : c.atOnce)
+            service << " --at-once " << action;
+        service << "\n";
+        service.close();
+        std::ofstream(scratch / "activating-bus.conf")
+            << "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+               "<auth>EXTERNAL</auth><servicedir>" << (scratch / "services").string()
+            << "</servicedir><policy context=\"default\">"
+               "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+               "<allow own=\"*\"/></policy></busconfig>\n";
+        auto running = Start({"/usr/bin/dbus-run-session",
+                              "--config-file=" + (scratch / "activating-bus.conf").string(), "--",
+                              HANDHELD_NOTIFY_EXE, "run"},
+                             {{"PATH", (scratch / "bin").string() + ":/usr/bin:/bin"}});
+        ASSERT_TRUE(Eventually([&] { return ReadJsonLines(serverLog).size() == 2; }))
+            << running->Out() << running->Err();
+        const auto calls = ReadJsonLines(serverLog);
+        ASSERT_EQ(calls[0]["summary"], "Visit Doctor") << "the first reminder started the server";
+        const std::string firstId = std::to_string(int(calls[0]["id"]));
+        const std::string secondId = std::to_string(int(calls[1]["id"]));
+
+        {
+            std::ofstream say(control, std::ios::app);
+            for (std::string line : c.control)
+                say << line.replace(line.find("FIRST"), 5, firstId) << "\n";
+            // The server sends its signals in order: once the second reminder's press is
+            // answered, everything before it has been.
+            say << "invoke " << secondId << " default\n";
+        }
+        const std::string secondOpened = "opening the handheld for #" + std::to_string(second) + "\n";
+        ASSERT_TRUE(Eventually([&] {
+            return running->Out().find(secondOpened) != std::string::npos &&
+                   Count("\n" + ReadFile(closes), "\n" + secondId + "\n") == 1;
+        })) << running->Out() << running->Err();
+
+        const std::string out = running->Out();
+        EXPECT_EQ(Count(out, "opening the handheld for #" + std::to_string(first) + "\n"),
+                  std::size_t(c.opens))
+            << out;
+        EXPECT_EQ(Count(out, "snoozed #" + std::to_string(first) + " "), std::size_t(c.snoozes))
+            << out;
+        EXPECT_EQ(FindPendingNotifications(u"Visit Doctor", firstText).size(),
+                  std::size_t(c.snoozes));
+        EXPECT_EQ(Status(first), CNS_SIGNALLED);
+        EXPECT_EQ(Count("\n" + ReadFile(closes), "\n" + firstId + "\n"), std::size_t(c.closes));
+        // The launcher ran for each press that opened the handheld, with the device root.
+        std::string launches;
+        for (int i = 0; i < c.opens + 1; ++i)
+            launches += root.Root().string() + "\n";
+        EXPECT_TRUE(Eventually([&] { return ReadFile(opened) == launches; })) << ReadFile(opened);
+        running.reset();
+    }
 }
 
 // A running raiser and a raise-due at the same moment, on one bus with a server: every

@@ -5,20 +5,36 @@ Owns org.freedesktop.Notifications on the session bus, appends every Notify call
 one JSON object per line (with the id it answered), runs the command given after "--" and
 exits with its exit code.
 
-    fake_notification_server.py --log FILE [--markup] [--control FILE] -- COMMAND [ARGS...]
+    fake_notification_server.py --log FILE [--markup] [--control FILE] [--close-log FILE]
+                                [--at-once ACTION ...] -- COMMAND [ARGS...]
+    fake_notification_server.py --activated --log FILE [options as above]
 
-With --control the server starts without the name and reads commands from FILE, one a line,
-as they are appended:
-    own                 take the name (the server "appears")
-    invoke ID ACTION    the person pressed ACTION on notification ID (ActionInvoked)
-    close ID            the person dismissed notification ID (NotificationClosed, reason 2)
+With --activated the bus started it on demand (service activation, named in a .service
+file): it takes the name at once, runs no command and ends with the bus.
+
+With --close-log every CloseNotification call appends the id to FILE, one a line.
+
+With --at-once ACTION (repeatable) the person presses each ACTION, in order, on the first
+notification as soon as its Notify is answered (ActionInvoked right after the reply).
+
+With --control the server reads commands from FILE, one a line, as they are appended (without
+--activated it starts without the name):
+    own                   take the name (the server "appears")
+    invoke ID ACTION      the person pressed ACTION on notification ID (ActionInvoked)
+    close ID              the person dismissed notification ID (NotificationClosed, reason 2)
+    spoof ID ACTION       another connection on the bus emits ActionInvoked for ID
+    spoof-close ID        another connection on the bus emits NotificationClosed for ID
+A spoofed signal has been passed on by the bus before the next command is carried out.
 """
 import argparse
 import json
+import os
 import subprocess
 import sys
 
 import dbus
+import dbus.bus
+import dbus.lowlevel
 import dbus.mainloop.glib
 import dbus.service
 from gi.repository import GLib
@@ -26,11 +42,16 @@ from gi.repository import GLib
 NAME = "org.freedesktop.Notifications"
 
 
+PATH = "/org/freedesktop/Notifications"
+
+
 class Server(dbus.service.Object):
-    def __init__(self, bus, log_path, markup):
-        super().__init__(bus, "/org/freedesktop/Notifications")
+    def __init__(self, bus, log_path, markup, close_log, at_once):
+        super().__init__(bus, PATH)
         self.log_path = log_path
         self.markup = markup
+        self.close_log = close_log
+        self.at_once = at_once
         self.last_id = 0
 
     @dbus.service.method(NAME, in_signature="", out_signature="as")
@@ -41,8 +62,10 @@ class Server(dbus.service.Object):
     def GetServerInformation(self):
         return ("fake", "heronway-tests", "1.0", "1.2")
 
-    @dbus.service.method(NAME, in_signature="susssasa{sv}i", out_signature="u")
-    def Notify(self, app_name, replaces_id, app_icon, summary, body, actions, hints, timeout):
+    @dbus.service.method(NAME, in_signature="susssasa{sv}i", out_signature="u",
+                         async_callbacks=("reply", "error"))
+    def Notify(self, app_name, replaces_id, app_icon, summary, body, actions, hints, timeout,
+               reply, error):
         self.last_id += 1
         entry = {
             "id": self.last_id,
@@ -59,10 +82,16 @@ class Server(dbus.service.Object):
         }
         with open(self.log_path, "a", encoding="utf-8") as log:
             log.write(json.dumps(entry) + "\n")
-        return self.last_id
+        reply(dbus.UInt32(self.last_id))
+        if self.last_id == 1:
+            for action in self.at_once:
+                self.ActionInvoked(dbus.UInt32(1), action)
 
     @dbus.service.method(NAME, in_signature="u", out_signature="")
     def CloseNotification(self, notification_id):
+        if self.close_log:
+            with open(self.close_log, "a", encoding="utf-8") as log:
+                log.write("%d\n" % int(notification_id))
         self.NotificationClosed(notification_id, 3)
 
     @dbus.service.signal(NAME, signature="us")
@@ -77,12 +106,25 @@ class Server(dbus.service.Object):
 class Control:
     """Follows the control file and carries out each new line."""
 
-    def __init__(self, path, bus, server):
+    def __init__(self, path, bus, address, server):
         self.path = path
         self.bus = bus
+        self.address = address
         self.server = server
         self.done = 0
         self.name = None
+        self.other = None
+
+    def spoof(self, member, signature, *args):
+        """Emits the signal from a second connection, then waits until the bus has passed it on
+        (the bus handles one connection's messages in order)."""
+        if self.other is None:
+            self.other = dbus.bus.BusConnection(self.address)
+        message = dbus.lowlevel.SignalMessage(PATH, NAME, member)
+        message.append(*args, signature=signature)
+        self.other.send_message(message)
+        self.other.call_blocking("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                 "org.freedesktop.DBus", "GetId", "", ())
 
     def poll(self):
         try:
@@ -99,6 +141,10 @@ class Control:
                 self.server.ActionInvoked(dbus.UInt32(int(words[1])), words[2])
             elif len(words) == 2 and words[0] == "close":
                 self.server.NotificationClosed(dbus.UInt32(int(words[1])), dbus.UInt32(2))
+            elif len(words) == 3 and words[0] == "spoof":
+                self.spoof("ActionInvoked", "us", dbus.UInt32(int(words[1])), words[2])
+            elif len(words) == 2 and words[0] == "spoof-close":
+                self.spoof("NotificationClosed", "uu", dbus.UInt32(int(words[1])), dbus.UInt32(2))
         self.done = len(complete)
 
 
@@ -107,26 +153,35 @@ def main():
     parser.add_argument("--log", required=True)
     parser.add_argument("--markup", action="store_true")
     parser.add_argument("--control")
+    parser.add_argument("--close-log")
+    parser.add_argument("--at-once", action="append", default=[])
+    parser.add_argument("--activated", action="store_true")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
-    if not command:
+    if not command and not args.activated:
         parser.error("no command to run")
 
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
-    bus = dbus.SessionBus()
-    server = Server(bus, args.log, args.markup)
-    control = Control(args.control, bus, server) if args.control else None
-    name = None if control else dbus.service.BusName(NAME, bus, do_not_queue=True)
+    # Started by the bus, the server is told its address in DBUS_STARTER_ADDRESS; it ends
+    # when that bus goes away.
+    bus = dbus.StarterBus() if args.activated else dbus.SessionBus()
+    address = os.environ["DBUS_STARTER_ADDRESS" if args.activated else "DBUS_SESSION_BUS_ADDRESS"]
+    server = Server(bus, args.log, args.markup, args.close_log, args.at_once)
+    control = Control(args.control, bus, address, server) if args.control else None
+    owns_at_start = args.activated or not control
+    name = dbus.service.BusName(NAME, bus, do_not_queue=True) if owns_at_start else None
     open(args.log, "a").close()
 
     loop = GLib.MainLoop()
-    child = subprocess.Popen(command)
+    child = subprocess.Popen(command) if command else None
     result = {}
 
     def poll():
         if control:
             control.poll()
+        if child is None:
+            return True
         code = child.poll()
         if code is None:
             return True
