@@ -276,7 +276,7 @@ TEST_F(Raiser, WithoutAServerPrintsTheReminderAndStillMarksIt) {
     const std::string out = child->Out();
     const std::string err = child->Err();
     EXPECT_NE(err.find("no desktop notification server"), std::string::npos) << err;
-    EXPECT_EQ(Count(err, "\n"), 1u) << err;
+    EXPECT_EQ(Count(err, "handheld-notify: "), 1u) << err;  // the bus may add lines of its own
     EXPECT_EQ(out, "handheld-notify: reminder #" + std::to_string(h) +
                        " due 2026-03-01T09:00:00 from Orvane: Visit Doctor: Visit doctor Hale / "
                        "at 9:00.\n")
