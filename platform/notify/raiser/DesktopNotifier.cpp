@@ -149,8 +149,7 @@ bool DesktopNotifier::ServerTakesMarkup(QDBusConnection& bus) {
     return markup_ == 1;
 }
 
-DesktopNotifier::Outcome DesktopNotifier::Send(const StoredNotification& notification,
-                                               const QStringList& actions) {
+DesktopNotifier::Outcome DesktopNotifier::Send(const StoredNotification& notification, const QStringList& actions) {
     Outcome outcome;
     QDBusConnection bus(QString{});
     if (!Connect(bus)) {
@@ -212,8 +211,7 @@ void DesktopNotifier::Close(const QString& server, quint32 id) {
     QDBusConnection bus(QString{});
     if (server.isEmpty() || !Connect(bus))
         return;
-    QDBusMessage call = QDBusMessage::createMethodCall(server, kPath, kInterface,
-                                                       QStringLiteral("CloseNotification"));
+    QDBusMessage call = QDBusMessage::createMethodCall(server, kPath, kInterface, QStringLiteral("CloseNotification"));
     call << id;
     bus.send(call);
 }
@@ -222,18 +220,15 @@ void DesktopNotifier::OnActionInvoked(quint32 id, const QString& key, const QDBu
     emit ActionInvoked(message.service(), id, key);
 }
 
-void DesktopNotifier::OnClosed(quint32 id, quint32, const QDBusMessage& message) {
-    emit Closed(message.service(), id);
-}
+void DesktopNotifier::OnClosed(quint32 id, quint32, const QDBusMessage& message) { emit Closed(message.service(), id); }
 
 void DesktopNotifier::PrintFallback(const StoredNotification& notification) {
     QString text = FromUtf16(notification.text);
     text.replace(QLatin1Char('\n'), QStringLiteral(" / "));
-    const QString line =
-        QStringLiteral("handheld-notify: reminder #%1 due %2 from %3: %4: %5")
-            .arg(notification.handle)
-            .arg(QString::fromStdString(notification.time), FromUtf16(notification.application),
-                 FromUtf16(notification.title), text);
+    const QString line = QStringLiteral("handheld-notify: reminder #%1 due %2 from %3: %4: %5")
+                             .arg(notification.handle)
+                             .arg(QString::fromStdString(notification.time), FromUtf16(notification.application),
+                                  FromUtf16(notification.title), text);
     std::printf("%s\n", line.toUtf8().constData());
     std::fflush(stdout);
 }

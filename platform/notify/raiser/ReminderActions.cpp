@@ -20,15 +20,13 @@ const ReminderActions::Action ReminderActions::kActions[] = {
     {"snooze-10", "Snooze 10 minutes", &ReminderActions::Snooze},
 };
 
-ReminderActions::ReminderActions(DesktopNotifier& notifier, QObject* parent)
-    : QObject(parent), notifier_(notifier) {
+ReminderActions::ReminderActions(DesktopNotifier& notifier, QObject* parent) : QObject(parent), notifier_(notifier) {
     connect(&notifier, &DesktopNotifier::ActionInvoked, this, &ReminderActions::OnAction);
     connect(&notifier, &DesktopNotifier::Closed, this, &ReminderActions::OnClosed);
     connect(&notifier, &DesktopNotifier::ServerGone, this, &ReminderActions::Forget);
 }
 
-void ReminderActions::Track(const QString& server, quint32 id,
-                            const StoredNotification& notification) {
+void ReminderActions::Track(const QString& server, quint32 id, const StoredNotification& notification) {
     shown_[id] = Shown{server, notification};
 }
 
@@ -88,9 +86,7 @@ void ReminderActions::OnClosed(const QString& sender, quint32 id) {
 
 // Empty `server`: the bus itself was lost.
 void ReminderActions::Forget(const QString& server) {
-    std::erase_if(shown_, [&](const auto& entry) {
-        return server.isEmpty() || entry.second.server == server;
-    });
+    std::erase_if(shown_, [&](const auto& entry) { return server.isEmpty() || entry.second.server == server; });
 }
 
 void ReminderActions::Open(const StoredNotification& notification) {
