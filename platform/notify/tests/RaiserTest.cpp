@@ -463,20 +463,23 @@ TEST_F(Raiser, AnswersActionsOnceAndOnlyFromTheServerThatStartedForTheReminder) 
     struct Case {
         const char* what;
         std::vector<std::string> atOnce;   // pressed on the first reminder as it is shown
+        bool beforeReply;                  // those signals sent before Notify's answer
         std::vector<std::string> control;  // then, FIRST standing for its id
         int opens;                         // what the first reminder's actions did
         int snoozes;
         int closes;                        // CloseNotification calls for it
     };
     const Case cases[] = {
-        {"opened at once", {"default"}, {}, 1, 0, 1},
-        {"snoozed at once", {"snooze-10"}, {}, 0, 1, 1},
-        {"snooze sent twice", {"snooze-10", "snooze-10"}, {}, 0, 1, 1},
-        {"opened, then snoozed", {"default", "snooze-10"}, {}, 1, 0, 1},
-        {"snoozed later", {}, {"invoke FIRST snooze-10"}, 0, 1, 1},
-        {"spoofed snooze", {}, {"spoof FIRST snooze-10", "spoof FIRST default"}, 0, 0, 0},
-        {"spoofed close, then snoozed", {}, {"spoof-close FIRST", "invoke FIRST snooze-10"}, 0, 1, 1},
-        {"dismissed, then pressed", {}, {"close FIRST", "invoke FIRST snooze-10"}, 0, 0, 0},
+        {"opened at once", {"default"}, false, {}, 1, 0, 1},
+        {"snoozed at once", {"snooze-10"}, false, {}, 0, 1, 1},
+        {"snoozed before the answer", {"snooze-10"}, true, {}, 0, 1, 1},
+        {"snooze sent twice", {"snooze-10", "snooze-10"}, false, {}, 0, 1, 1},
+        {"opened, then snoozed", {"default", "snooze-10"}, false, {}, 1, 0, 1},
+        {"snoozed later", {}, false, {"invoke FIRST snooze-10"}, 0, 1, 1},
+        {"spoofed snooze", {}, false, {"spoof FIRST snooze-10", "spoof FIRST default"}, 0, 0, 0},
+        {"spoofed close, then snoozed", {}, false, {"spoof-close FIRST", "invoke FIRST snooze-10"},
+         0, 1, 1},
+        {"dismissed, then pressed", {}, false, {"close FIRST", "invoke FIRST snooze-10"}, 0, 0, 0},
     };
     const std::u16string firstText = u"Visit doctor Hale\nat 3/1/2026 10:00:00 AM.";
     const std::u16string secondText = u"Reminder to take X\nmedication.";
@@ -497,6 +500,8 @@ TEST_F(Raiser, AnswersActionsOnceAndOnlyFromTheServerThatStartedForTheReminder) 
                 << " --close-log " << closes.string() << " --control " << control.string();
         for (const auto& action : c.atOnce)
             service << " --at-once " << action;
+        if (c.beforeReply)
+            service << " --before-reply";
         service << "\n";
         service.close();
         std::ofstream(scratch / "activating-bus.conf")

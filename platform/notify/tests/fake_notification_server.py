@@ -15,7 +15,8 @@ file): it takes the name at once, runs no command and ends with the bus.
 With --close-log every CloseNotification call appends the id to FILE, one a line.
 
 With --at-once ACTION (repeatable) the person presses each ACTION, in order, on the first
-notification as soon as its Notify is answered (ActionInvoked right after the reply).
+notification as soon as its Notify is answered (ActionInvoked right after the reply); with
+--before-reply the signals go out before the reply instead.
 
 With --control the server reads commands from FILE, one a line, as they are appended (without
 --activated it starts without the name):
@@ -46,12 +47,13 @@ PATH = "/org/freedesktop/Notifications"
 
 
 class Server(dbus.service.Object):
-    def __init__(self, bus, log_path, markup, close_log, at_once):
+    def __init__(self, bus, log_path, markup, close_log, at_once, before_reply):
         super().__init__(bus, PATH)
         self.log_path = log_path
         self.markup = markup
         self.close_log = close_log
         self.at_once = at_once
+        self.before_reply = before_reply
         self.last_id = 0
 
     @dbus.service.method(NAME, in_signature="", out_signature="as")
@@ -82,10 +84,13 @@ class Server(dbus.service.Object):
         }
         with open(self.log_path, "a", encoding="utf-8") as log:
             log.write(json.dumps(entry) + "\n")
-        reply(dbus.UInt32(self.last_id))
+        if not self.before_reply:
+            reply(dbus.UInt32(self.last_id))
         if self.last_id == 1:
             for action in self.at_once:
                 self.ActionInvoked(dbus.UInt32(1), action)
+        if self.before_reply:
+            reply(dbus.UInt32(self.last_id))
 
     @dbus.service.method(NAME, in_signature="u", out_signature="")
     def CloseNotification(self, notification_id):
@@ -155,6 +160,7 @@ def main():
     parser.add_argument("--control")
     parser.add_argument("--close-log")
     parser.add_argument("--at-once", action="append", default=[])
+    parser.add_argument("--before-reply", action="store_true")
     parser.add_argument("--activated", action="store_true")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
@@ -167,7 +173,7 @@ def main():
     # when that bus goes away.
     bus = dbus.StarterBus() if args.activated else dbus.SessionBus()
     address = os.environ["DBUS_STARTER_ADDRESS" if args.activated else "DBUS_SESSION_BUS_ADDRESS"]
-    server = Server(bus, args.log, args.markup, args.close_log, args.at_once)
+    server = Server(bus, args.log, args.markup, args.close_log, args.at_once, args.before_reply)
     control = Control(args.control, bus, address, server) if args.control else None
     owns_at_start = args.activated or not control
     name = dbus.service.BusName(NAME, bus, do_not_queue=True) if owns_at_start else None
