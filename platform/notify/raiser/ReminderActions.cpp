@@ -71,11 +71,13 @@ void ReminderActions::OnAction(const QString& sender, quint32 id, const QString&
                                      [&](const Action& a) { return key == QLatin1String(a.key); });
     if (action == std::end(kActions))
         return;  // not one of ours: the notification stays as it is
-    const StoredNotification notification = std::move(found->second.notification);
+    // One that failed (said on standard error) leaves the reminder as it is, to be pressed
+    // again, rather than take it off the screen with nothing done.
+    if (!(this->*action->run)(found->second.notification))
+        return;
     shown_.erase(found);
     // Some servers leave a notification up after an action; it has been answered.
     notifier_.Close(sender, id);
-    (this->*action->run)(notification);
 }
 
 void ReminderActions::OnClosed(const QString& sender, quint32 id) {
@@ -89,31 +91,37 @@ void ReminderActions::Forget(const QString& server) {
     std::erase_if(shown_, [&](const auto& entry) { return server.isEmpty() || entry.second.server == server; });
 }
 
-void ReminderActions::Open(const StoredNotification& notification) {
+bool ReminderActions::Open(const StoredNotification& notification) {
     const QString launcher = Launcher();
-    if (launcher.isEmpty() || !QProcess::startDetached(launcher, {})) {
+    if (launcher.isEmpty()) {
         std::fprintf(stderr, "handheld-notify: cannot open the handheld: no heronway on the "
                              "PATH and no installed Vesta.exe\n");
-        return;
+        return false;
+    }
+    if (!QProcess::startDetached(launcher, {})) {
+        std::fprintf(stderr, "handheld-notify: cannot start %s\n", launcher.toUtf8().constData());
+        return false;
     }
     std::printf("handheld-notify: opening the handheld for #%u\n", notification.handle);
     std::fflush(stdout);
+    return true;
 }
 
 // The same reminder again, ten minutes after the press, with the same title and text, so
 // the program finds it as its record's pending reminder.
-void ReminderActions::Snooze(const StoredNotification& notification) {
+bool ReminderActions::Snooze(const StoredNotification& notification) {
     StoredNotification again = notification;
     again.time = SnoozedUntil(CurrentLocalTimeText());
     const std::uint32_t handle = store_ && !again.time.empty() ? store_->Add(again) : 0;
     if (handle == 0) {
         std::fprintf(stderr, "handheld-notify: cannot snooze reminder #%u: %s\n",
                      notification.handle, store_ ? store_->LastError().c_str() : "no store");
-        return;
+        return false;
     }
     std::printf("handheld-notify: snoozed #%u until %s as #%u\n", notification.handle,
                 again.time.c_str(), handle);
     std::fflush(stdout);
+    return true;
 }
 
 }  // namespace handheld

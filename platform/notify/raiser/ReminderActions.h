@@ -5,9 +5,10 @@
 //
 // The reminders on screen are remembered by the server's id together with the unique bus
 // name of the server that showed them. An action counts only when it comes from that server,
-// and only once: the raiser then closes the notification and forgets it, so pressing it again
-// (or a second signal for one press) does nothing. A notification is forgotten too when its
-// server closes it or lets the name go; a server that appears forgets nothing.
+// and only once: once done, the raiser closes the notification and forgets it, so pressing it
+// again (or a second signal for one press) does nothing. An action that could not be done (no
+// launcher, a store that cannot be written) leaves the reminder to be pressed again. A notification is forgotten too
+// when its server closes it or lets the name go; a server that appears forgets nothing.
 
 #include <QObject>
 #include <QString>
@@ -45,7 +46,7 @@ private:
     struct Action {
         const char* key;
         const char* label;
-        void (ReminderActions::*run)(const StoredNotification&);
+        bool (ReminderActions::*run)(const StoredNotification&);  // false: not done
     };
     static const Action kActions[];
 
@@ -57,8 +58,8 @@ private:
     void OnAction(const QString& sender, quint32 id, const QString& key);
     void OnClosed(const QString& sender, quint32 id);
     void Forget(const QString& server);
-    void Open(const StoredNotification& notification);
-    void Snooze(const StoredNotification& notification);
+    bool Open(const StoredNotification& notification);
+    bool Snooze(const StoredNotification& notification);
 
     DesktopNotifier& notifier_;
     NotificationStore* store_ = nullptr;

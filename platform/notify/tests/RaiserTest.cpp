@@ -455,13 +455,12 @@ TEST_F(Raiser, AnswersActionsOnceAndOnlyFromTheServerThatStartedForTheReminder) 
     const auto control = scratch / "control";
     const auto closes = scratch / "closes";
     const auto opened = scratch / "opened";
-    std::filesystem::create_directories(scratch / "bin");
-    std::ofstream(scratch / "bin/heronway") << "#!/bin/sh\necho \"$HANDHELD_ROOT\" >> '"
-                                           << opened.string() << "'\n";
-    std::filesystem::permissions(scratch / "bin/heronway", std::filesystem::perms::owner_all);
+    const auto launcher = scratch / "bin/heronway";
+    std::filesystem::create_directories(launcher.parent_path());
 
     struct Case {
         const char* what;
+        bool launcherStarts;               // else it cannot be started
         std::vector<std::string> atOnce;   // pressed on the first reminder as it is shown
         bool beforeReply;                  // those signals sent before Notify's answer
         std::vector<std::string> control;  // then, FIRST standing for its id
@@ -470,16 +469,18 @@ TEST_F(Raiser, AnswersActionsOnceAndOnlyFromTheServerThatStartedForTheReminder) 
         int closes;                        // CloseNotification calls for it
     };
     const Case cases[] = {
-        {"opened at once", {"default"}, false, {}, 1, 0, 1},
-        {"snoozed at once", {"snooze-10"}, false, {}, 0, 1, 1},
-        {"snoozed before the answer", {"snooze-10"}, true, {}, 0, 1, 1},
-        {"snooze sent twice", {"snooze-10", "snooze-10"}, false, {}, 0, 1, 1},
-        {"opened, then snoozed", {"default", "snooze-10"}, false, {}, 1, 0, 1},
-        {"snoozed later", {}, false, {"invoke FIRST snooze-10"}, 0, 1, 1},
-        {"spoofed snooze", {}, false, {"spoof FIRST snooze-10", "spoof FIRST default"}, 0, 0, 0},
-        {"spoofed close, then snoozed", {}, false, {"spoof-close FIRST", "invoke FIRST snooze-10"},
-         0, 1, 1},
-        {"dismissed, then pressed", {}, false, {"close FIRST", "invoke FIRST snooze-10"}, 0, 0, 0},
+        {"opened at once", true, {"default"}, false, {}, 1, 0, 1},
+        {"snoozed at once", true, {"snooze-10"}, false, {}, 0, 1, 1},
+        {"snoozed before the answer", true, {"snooze-10"}, true, {}, 0, 1, 1},
+        {"snooze sent twice", true, {"snooze-10", "snooze-10"}, false, {}, 0, 1, 1},
+        {"opened, then snoozed", true, {"default", "snooze-10"}, false, {}, 1, 0, 1},
+        {"snoozed later", true, {}, false, {"invoke FIRST snooze-10"}, 0, 1, 1},
+        {"spoofed snooze", true, {}, false, {"spoof FIRST snooze-10", "spoof FIRST default"}, 0, 0, 0},
+        {"spoofed close, then snoozed", true, {}, false,
+         {"spoof-close FIRST", "invoke FIRST snooze-10"}, 0, 1, 1},
+        {"dismissed, then pressed", true, {}, false, {"close FIRST", "invoke FIRST snooze-10"}, 0, 0, 0},
+        // Nothing was done, so the reminder stays to be pressed again.
+        {"not opened, then snoozed", false, {"default"}, false, {"invoke FIRST snooze-10"}, 0, 1, 1},
     };
     const std::u16string firstText = u"Visit doctor Hale\nat 3/1/2026 10:00:00 AM.";
     const std::u16string secondText = u"Reminder to take X\nmedication.";
@@ -489,6 +490,9 @@ TEST_F(Raiser, AnswersActionsOnceAndOnlyFromTheServerThatStartedForTheReminder) 
             ASSERT_TRUE(CeClearUserNotification(h));
         for (const auto& file : {serverLog, control, closes, opened})
             std::filesystem::remove(file);
+        std::ofstream(launcher) << (c.launcherStarts ? "#!/bin/sh\n" : "#!/nonexistent/sh\n")
+                                << "echo \"$HANDHELD_ROOT\" >> '" << opened.string() << "'\n";
+        std::filesystem::permissions(launcher, std::filesystem::perms::owner_all);
         const HNOTIFICATION first = Schedule(u"Visit Doctor", firstText, Time(2026, 3, 1, 9, 0));
         const HNOTIFICATION second = Schedule(u"Take Medication", secondText, Time(2026, 3, 1, 9, 1));
 
@@ -525,13 +529,13 @@ TEST_F(Raiser, AnswersActionsOnceAndOnlyFromTheServerThatStartedForTheReminder) 
             std::ofstream say(control, std::ios::app);
             for (std::string line : c.control)
                 say << line.replace(line.find("FIRST"), 5, firstId) << "\n";
-            // The server sends its signals in order: once the second reminder's press is
+            // The server sends its signals in order: once the second reminder's snooze is
             // answered, everything before it has been.
-            say << "invoke " << secondId << " default\n";
+            say << "invoke " << secondId << " snooze-10\n";
         }
-        const std::string secondOpened = "opening the handheld for #" + std::to_string(second) + "\n";
+        const std::string secondSnoozed = "snoozed #" + std::to_string(second) + " ";
         ASSERT_TRUE(Eventually([&] {
-            return running->Out().find(secondOpened) != std::string::npos &&
+            return running->Out().find(secondSnoozed) != std::string::npos &&
                    Count("\n" + ReadFile(closes), "\n" + secondId + "\n") == 1;
         })) << running->Out() << running->Err();
 
@@ -547,9 +551,12 @@ TEST_F(Raiser, AnswersActionsOnceAndOnlyFromTheServerThatStartedForTheReminder) 
         EXPECT_EQ(Count("\n" + ReadFile(closes), "\n" + firstId + "\n"), std::size_t(c.closes));
         // The launcher ran for each press that opened the handheld, with the device root.
         std::string launches;
-        for (int i = 0; i < c.opens + 1; ++i)
+        for (int i = 0; i < c.opens; ++i)
             launches += root.Root().string() + "\n";
         EXPECT_TRUE(Eventually([&] { return ReadFile(opened) == launches; })) << ReadFile(opened);
+        if (!c.launcherStarts)
+            EXPECT_NE(running->Err().find("cannot start " + launcher.string()), std::string::npos)
+                << running->Err();
         running.reset();
     }
 }
