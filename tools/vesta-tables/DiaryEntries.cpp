@@ -31,7 +31,7 @@ TBloodPressure StoredReading(const DateTime& moment, int systolic, int diastolic
     return record;
 }
 
-bool IsCelsiusTemperature(double value) { return value >= 32.0 && value <= 42.0; }
+bool IsCelsiusTemperature(double value) { return kCelsiusRange.Holds(value); }
 
 Temperature TemperatureOf(const TCheckTemperature& record) {
     Temperature t;

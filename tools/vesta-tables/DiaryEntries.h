@@ -11,6 +11,16 @@
 #include "device/store/RecordTable.h"
 #include "device/store/Records.h"
 
+// The values the entry dialogs accept. A table may hold others (written by `load`, or read
+// from a damaged file); the import takes none of them, and the report draws none of them.
+struct EntryRange {
+    double low, high;
+    bool Holds(double value) const { return value >= low && value <= high; }  // false for NaN
+};
+inline constexpr EntryRange kSystolicRange{30, 300}, kDiastolicRange{5, 180}, kPulseRange{0, 250};
+inline constexpr EntryRange kCelsiusRange{32, 42}, kFahrenheitRange{90, 108};
+inline constexpr EntryRange kQuantityRange{0.001, 10000000};
+
 // One blood-pressure reading.
 struct Reading {
     std::optional<DateTime> moment;  // empty when the stored text does not read in this locale

@@ -63,7 +63,8 @@ public:
         return true;
     }
 
-    bool Whole(const std::string& column, int low, int high, int& value) {
+    bool Whole(const std::string& column, EntryRange range, int& value) {
+        const int low = static_cast<int>(range.low), high = static_cast<int>(range.high);
         std::string text;
         if (!Required(column, text))
             return false;
@@ -96,14 +97,23 @@ private:
     std::vector<std::string>& errors_;
 };
 
+std::string FieldCountError(const CsvRow& row, std::size_t columns) {
+    std::string error = "line " + std::to_string(row.line) + ": " + std::to_string(row.fields.size()) +
+                        (row.fields.size() == 1 ? " field" : " fields") + " where the header names " +
+                        std::to_string(columns) + (columns == 1 ? " column" : " columns");
+    if (row.fields.size() > columns)
+        error += " (a value that holds a comma must be in double quotes)";
+    return error;
+}
+
 bool ReadBloodPressure(RowReader& row, TBloodPressure& record) {
     DateTime moment;
     int systolic = 0, diastolic = 0, pulse = 0;
     // Every value is checked, so that one run names everything wrong with the row.
     bool ok = row.Moment(moment);
-    ok = row.Whole("systolic", 30, 300, systolic) && ok;
-    ok = row.Whole("diastolic", 5, 180, diastolic) && ok;
-    ok = row.Whole("pulse", 0, 250, pulse) && ok;
+    ok = row.Whole("systolic", kSystolicRange, systolic) && ok;
+    ok = row.Whole("diastolic", kDiastolicRange, diastolic) && ok;
+    ok = row.Whole("pulse", kPulseRange, pulse) && ok;
     if (ok)
         record = StoredReading(moment, systolic, diastolic, pulse, handheld::Utf8ToUtf16(row.Value("notes")));
     return ok;
@@ -119,7 +129,7 @@ bool ReadTemperature(RowReader& row, TCheckTemperature& record) {
         const bool saysCelsius = scale == "c" || scale == "celsius" || scale == "\xC2\xB0" "c";
         const bool saysFahrenheit = scale == "f" || scale == "fahrenheit" || scale == "\xC2\xB0" "f";
         const bool celsius = IsCelsiusTemperature(value);
-        if (!(celsius || (value >= 90.0 && value <= 108.0)))
+        if (!(celsius || kFahrenheitRange.Holds(value)))
             ok = row.Error("temperature " + row.Value("temperature") +
                            " is outside 32 to 42 (Celsius) and 90 to 108 (Fahrenheit)");
         else if (!scale.empty() && !saysCelsius && !saysFahrenheit)
@@ -143,7 +153,7 @@ bool ReadIntake(RowReader& row, TTakeMedicine& record) {
     bool ok = row.Moment(moment);
     ok = row.Required("medication", medication) && ok;
     if (row.Real("quantity", quantity)) {
-        if (quantity < 0.001 || quantity > 10000000.0)
+        if (!kQuantityRange.Holds(quantity))
             ok = row.Error("quantity " + row.Value("quantity") + " is outside 0.001 to 10000000");
     } else {
         ok = false;
@@ -156,7 +166,7 @@ bool ReadIntake(RowReader& row, TTakeMedicine& record) {
         ok = row.Error("remind \"" + row.Value("remind") + "\" is neither yes nor no");
     if (!row.Value("lead_minutes").empty()) {
         int minutes = 0;
-        if (!row.Whole("lead_minutes", 0, 2880, minutes))
+        if (!row.Whole("lead_minutes", {0, 2880}, minutes))
             ok = false;
         else if ((before = LeadTimeIndex(minutes)) < 0)
             ok = row.Error("lead_minutes " + std::to_string(minutes) +
@@ -219,6 +229,12 @@ ImportResult Import(const std::string& hostPath, const std::vector<CsvRow>& rows
 
     std::vector<T> added;
     for (std::size_t i = 1; i < rows.size(); ++i) {
+        // A row that does not fill the header's columns one to one cannot be read by name: a
+        // decimal comma or a comma in a note left unquoted would shift or cut its values.
+        if (rows[i].fields.size() != rows[0].fields.size()) {
+            result.errors.push_back(FieldCountError(rows[i], rows[0].fields.size()));
+            continue;
+        }
         RowReader reader(rows[i], columns, result.errors);
         T record;
         if (readRow(reader, record))

@@ -9,7 +9,8 @@
 //   intake          date, medication, quantity; remind and lead_minutes if present
 // Each value must be one the dialog accepts (systolic 30 to 300, diastolic 5 to 180, pulse
 // 0 to 250; a temperature from 32 to 42 or from 90 to 108; a quantity from 0.001 to
-// 10000000). Nothing is written unless every row is good.
+// 10000000). A row must have exactly as many fields as the header: an unquoted comma in a
+// value would otherwise shift or cut it. Nothing is written unless every row is good.
 
 #include <iosfwd>
 #include <optional>

@@ -174,7 +174,17 @@ TEST_F(ExportImportTest, ABadRowIsNamedByItsLineAndNothingIsWritten) {
     struct Case { std::string kind, csv, message; };
     const Case cases[] = {
         {"blood-pressure", header + good + "2026-03-06T14:00:00,,80,70\r\n", "line 3: systolic is missing"},
-        {"blood-pressure", header + good + "2026-03-06T14:00:00,120,80\r\n", "line 3: pulse is missing"},
+        {"blood-pressure", header + good + "2026-03-06T14:00:00,120,80,\r\n", "line 3: pulse is missing"},
+        // A row is read by the header's columns only when it has as many fields: a spreadsheet's
+        // unquoted decimal comma or a comma in a note would shift or cut its values.
+        {"blood-pressure", header + good + "2026-03-06T14:00:00,120,80\r\n", "line 3: 3 fields where the header names 4 columns"},
+        {"temperature", "date,temperature\r\n2026-03-06T10:00:00,37,5\r\n",
+         "line 2: 3 fields where the header names 2 columns (a value that holds a comma must be in double quotes)"},
+        {"blood-pressure", "date,systolic,diastolic,pulse,notes\r\n2026-03-06T10:00:00,120,80,70,\"calm, rested\"\r\n"
+                           "2026-03-06T11:00:00,120,80,70,felt dizzy, then fainted\r\n",
+         "line 3: 6 fields where the header names 5 columns"},
+        {"blood-pressure", "date,systolic,diastolic,pulse,notes\r\n2026-03-06T10:00:00,120,80,70\r\n",
+         "line 2: 4 fields where the header names 5 columns"},
         {"blood-pressure", header + "2026-03-06T14:00:00,abc,80,70\r\n", "line 2: systolic \"abc\" is not a whole number"},
         {"blood-pressure", header + "2026-03-06T14:00:00,120.5,80,70\r\n", "line 2: systolic \"120.5\" is not a whole number"},
         {"blood-pressure", header + good + good + "yesterday,120,80,70\r\n",
@@ -216,6 +226,24 @@ TEST_F(ExportImportTest, ABadRowIsNamedByItsLineAndNothingIsWritten) {
     EXPECT_EQ(cut.status, 1);
     EXPECT_NE(cut.err.find("damaged"), std::string::npos) << cut.err;
     EXPECT_EQ(Bytes("BloodPressures.dat"), damaged);
+}
+
+// A spreadsheet in a comma-decimal locale writes "37,5" unquoted, and a note may hold a comma:
+// each such row is named, and the good rows around them are not written either.
+TEST_F(ExportImportTest, RowsWithAnUnquotedCommaAreNamedAndNothingIsWritten) {
+    const std::string csv = "date,temperature,notes\r\n"
+                            "2026-03-05T08:00:00,36.6,fine\r\n"
+                            "2026-03-05T20:00:00,37,5,\r\n"
+                            "2026-03-06T08:00:00,38.2,felt dizzy, then fainted\r\n"
+                            "2026-03-06T20:00:00,37.1,\"better, slept\"\r\n";
+    const ToolResult r = RunTool("import --kind temperature " + File("CheckTemperatures.dat"), csv, kUs);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("line 3: 4 fields where the header names 3 columns"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("line 4: 4 fields where the header names 3 columns"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("line 2"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("line 5"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing was imported"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(File("CheckTemperatures.dat")));
 }
 
 // What the export writes, the import reads back into the same records.
