@@ -16,6 +16,7 @@ packages=(
   xvfb xauth
   fonts-dejavu-core fonts-wqy-microhei
   khal
+  poppler-utils
   desktop-file-utils appstream lintian systemd file man-db dpkg-dev fontconfig
 )
 packages+=("$@")

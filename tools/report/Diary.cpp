@@ -27,6 +27,12 @@ template <class T> CRecordTable<T> Read(const fs::path& folder) {
     return rows;
 }
 
+// A moment that names a day: a damaged file may hold a "valid" date of 1e308 days or NaN.
+bool IsDate(const DateTime& moment) {
+    handheld::DateTimeParts parts;
+    return moment.GetParts(parts);
+}
+
 }  // namespace
 
 bool FindProgramFolder(const std::string& argument, fs::path& folder, std::string& error) {
@@ -63,12 +69,12 @@ Diary ReadDiary(const fs::path& folder) {
     }
     const CRecordTable<TMedicine> medicines = Read<TMedicine>(folder);
     for (const TTakeMedicine& r : Read<TTakeMedicine>(folder))
-        if (r.date.status == DateTime::valid)
+        if (IsDate(r.date))
             diary.intakes.push_back({r.date, r.name, r.quantity, handheld::TextToDouble(r.quantity),
                                      MeasureOf(medicines, r.name)});
     const CRecordTable<TDoctor> doctors = Read<TDoctor>(folder);
     for (const TVisitDoctor& r : Read<TVisitDoctor>(folder)) {
-        if (r.date.status != DateTime::valid)
+        if (!IsDate(r.date))
             continue;
         const TDoctor* doctor = DoctorNamed(doctors, r.doctor);
         diary.visits.push_back({r.date, r.doctor, r.notes,

@@ -14,7 +14,15 @@ LocaleText::LocaleText() : locale_(QString::fromStdString(handheld::UserLocaleNa
     timeFormat_ = locale_.timeFormat(QLocale::ShortFormat);
 }
 
+namespace {
+// Beyond this a value's whole digits say nothing more to a reader.
+constexpr double kLargestFixed = 1e12;
+bool Fixed(double value) { return std::isfinite(value) && std::fabs(value) < kLargestFixed; }
+}  // namespace
+
 QString LocaleText::Day(double days) const {
+    if (!(std::fabs(days) < 1e7))  // far outside the dates a table can hold
+        return QStringLiteral("?");
     return locale_.toString(QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(days))), dateFormat_);
 }
 
@@ -28,6 +36,15 @@ QString LocaleText::Moment(const handheld::DateTime& moment) const {
     return Day(moment.days) + QLatin1Char(' ') + Time(moment);
 }
 
-QString LocaleText::Number(double value, int decimals) const { return locale_.toString(value, 'f', decimals); }
+QString LocaleText::Number(double value, int decimals) const {
+    return Fixed(value) ? locale_.toString(value, 'f', decimals) : locale_.toString(value, 'g', 6);
+}
 
-QString LocaleText::Whole(double value) const { return locale_.toString(static_cast<int>(std::lround(value))); }
+QString LocaleText::Whole(double value) const { return Number(std::round(value), 0); }
+
+QString LocaleText::Amount(double value) const {
+    if (!Fixed(value))
+        return Number(value, 2);
+    const long long hundredths = std::llround(value * 100);
+    return locale_.toString(value, 'f', hundredths % 100 == 0 ? 0 : hundredths % 10 == 0 ? 1 : 2);
+}

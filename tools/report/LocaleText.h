@@ -14,8 +14,11 @@ public:
     QString Day(double oleDays) const;  // the date of an OLE day or moment
     QString Time(const handheld::DateTime& moment) const;
     QString Moment(const handheld::DateTime& moment) const;
+    // A value too large for fixed decimals (1e308, inf) is written in exponent form.
     QString Number(double value, int decimals) const;
     QString Whole(double value) const;
+    // A quantity with at most two decimals, trailing zeros dropped: "28", "1.5", "0.25".
+    QString Amount(double value) const;
 
 private:
     QLocale locale_;

@@ -15,13 +15,6 @@ namespace {
 constexpr double kDotRadius = 1.9;
 }
 
-ChartAxis AxisFor(const std::vector<double>& values, double step, int decimals) {
-    if (values.empty())
-        return {0, step, step, decimals};
-    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
-    return {std::floor((*lo - step / 2) / step) * step, std::ceil((*hi + step / 2) / step) * step, step, decimals};
-}
-
 double ChartPanel::X(double days) const {
     return plot.left() + (days - period.Begin()) / (period.End() - period.Begin()) * plot.width();
 }
@@ -41,7 +34,7 @@ void ChartPanel::Paint(QPainter& p, const LocaleText& text) const {
     p.restore();
 
     const QFont small = ReportFont(6.5);
-    for (double v = axis.low; v <= axis.high + 1e-9; v += axis.step) {
+    for (double v : GridValues(axis)) {
         p.setPen(QPen(kGrid, 0.5));
         p.drawLine(QPointF(plot.left(), Y(v)), QPointF(plot.right(), Y(v)));
         DrawText(p, QRectF(plot.left() - 34, Y(v) - 5, 31, 10), text.Number(v, axis.decimals), small, kMuted,
@@ -104,7 +97,9 @@ void ChartPanel::PaintDays(QPainter& p, const LocaleText& text) const {
     if (days > 364 * 8)
         step = (days + 7) / 8;
     const QFont small = ReportFont(6.5);
-    for (int day = period.firstDay; day <= period.lastDay + 1; ++day) {
+    // Over more than three months only the labelled days have a line: the loop visits those alone.
+    const int advance = days <= 92 ? 1 : step;
+    for (int day = period.firstDay; day <= period.lastDay + 1; day += advance) {
         const bool labelled = (day - period.firstDay) % step == 0;
         if (days <= 92 || labelled) {
             p.setPen(QPen(labelled ? kRule : kGrid, 0.4));

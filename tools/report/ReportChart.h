@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "ChartScale.h"
 #include "ReportModel.h"
 
 class QPainter;
@@ -27,14 +28,6 @@ struct ChartSeries {
     std::vector<QPointF> points;  // x in OLE days, y in the panel's unit, in time order
     std::vector<bool> hollow;     // per point; missing entries are filled
 };
-
-struct ChartAxis {
-    double low = 0, high = 1, step = 1;
-    int decimals = 0;
-};
-
-// An axis in whole steps that holds every value, with half a step to spare at each end.
-ChartAxis AxisFor(const std::vector<double>& values, double step, int decimals = 0);
 
 struct ChartPanel {
     QRectF plot{};

@@ -14,7 +14,9 @@ struct ReportPeriod {
     int lastDay = 0;
     double Begin() const { return firstDay; }
     double End() const { return lastDay + 1.0; }  // the midnight after the last day
-    bool Holds(const DateTime& moment) const { return moment.days >= Begin() && moment.days < End(); }
+    bool Holds(const DateTime& moment) const {
+        return moment.TimelineDays() >= Begin() && moment.TimelineDays() < End();
+    }
 };
 
 // Reads "YYYY-MM-DD" as an OLE day number.
@@ -24,6 +26,20 @@ std::optional<int> ParseDay(const std::string& text);
 // --from it starts four weeks before its end (28 days in all). False with a message when a
 // date does not read or the period ends before it starts.
 bool MakePeriod(const std::string& from, const std::string& to, int today, ReportPeriod& period, std::string& error);
+
+// The values the charts draw: those the entry dialogs accept (DiaryEntries.h). Anything else
+// reached a table through `load` or damage (2147483647, 1e308, a text that reads as 0); it is
+// named under its chart instead, and left out of the figures, so that one wild value neither
+// stretches an axis without bound nor makes an average meaningless.
+enum class Charted { systolic, diastolic, pulse, temperature };
+// A temperature is given as stored, in its own scale.
+bool OnChart(Charted what, double value);
+
+struct ValueNotDrawn {
+    DateTime moment;
+    Charted what;
+    double value;  // as read; a temperature in its own scale
+};
 
 struct Figures {
     int count = 0;
@@ -37,10 +53,14 @@ struct ReportContent {
     std::vector<DiaryReading> readings;         // in the period, oldest first
     std::vector<DiaryTemperature> temperatures;
     std::vector<DiaryIntake> intakes;
-    std::vector<DiaryVisit> visits;             // in the period
-    std::vector<DiaryVisit> nextVisits;         // after the period and after now, at most five
-    Figures systolic, diastolic, pulse, celsius;
-    int readingsHigh = 0;                       // systolic 140 or more, or diastolic 90 or more
+    // A visit is planned until its moment has passed: one later today is a next visit, not
+    // one of the period's.
+    std::vector<DiaryVisit> visits;             // in the period and before now
+    std::vector<DiaryVisit> nextVisits;         // from now on, the first five
+    std::vector<ValueNotDrawn> notDrawn;        // the period's values off every chart, in time order
+    Figures systolic, diastolic, pulse, celsius;  // of the values on the charts
+    int readingsCompared = 0;                   // readings with both pressures on the chart
+    int readingsHigh = 0;                       // of those, systolic 140 or more, or diastolic 90 or more
     struct MedicationTotal {
         std::u16string medication, measure;
         int intakes = 0;

@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -22,6 +23,35 @@ constexpr double kContentTop = 78;
 constexpr double kContentBottom = kPageHeight - 48;
 constexpr double kContentWidth = kPageWidth - 2 * kMargin;
 constexpr double kRowHeight = 13.5;
+// Values not drawn listed under a chart; the rest are counted.
+constexpr std::size_t kNotDrawnListed = 8;
+// A visit's notes fill one cell of one line: more than this is never seen, and only costs
+// the shaping of text that is cut away.
+constexpr qsizetype kNotesShown = 300;
+
+// "1 intake", "2 intakes".
+QString Counted(std::size_t n, const char* one, const char* many) {
+    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+}
+
+// "28 tablets", or "28" for a medication with no measure.
+QString WithMeasure(const QString& amount, const std::u16string& measure) {
+    return measure.empty() ? amount : amount + QLatin1Char(' ') + Q(measure);
+}
+
+QString ValueText(const LocaleText& text, const ValueNotDrawn& v) {
+    switch (v.what) {
+    case Charted::systolic:
+        return QStringLiteral("systolic ") + text.Number(v.value, 0) + QStringLiteral(" mmHg");
+    case Charted::diastolic:
+        return QStringLiteral("diastolic ") + text.Number(v.value, 0) + QStringLiteral(" mmHg");
+    case Charted::pulse:
+        return QStringLiteral("pulse ") + text.Number(v.value, 0);
+    case Charted::temperature:
+        return QStringLiteral("temperature ") + text.Number(v.value, 2);
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -49,6 +79,22 @@ ReportPages::ReportPages(const ReportContent& c) : content_(c) {
         block(kRowHeight + 1, [line](QPainter& p, const QRectF& r) { DrawText(p, r, line, ReportFont(8), kInk); }, keepWithNext);
     };
     auto gap = [&](double height) { block(height, [](QPainter&, const QRectF&) {}); };
+    // Under a chart: the period's values of these kinds that no chart shows, a few by name.
+    auto notDrawn = [&](std::initializer_list<Charted> kinds) {
+        std::vector<const ValueNotDrawn*> listed;
+        for (const ValueNotDrawn& v : c.notDrawn)
+            if (std::find(kinds.begin(), kinds.end(), v.what) != kinds.end())
+                listed.push_back(&v);
+        if (listed.empty())
+            return;
+        gap(4);
+        note(QStringLiteral("Values not drawn (outside what the entry screens accept):"), true);
+        for (std::size_t i = 0; i < listed.size() && i < kNotDrawnListed; ++i)
+            note(QStringLiteral("      ") + text.Moment(listed[i]->moment) + QStringLiteral("   ") +
+                 ValueText(text, *listed[i]));
+        if (listed.size() > kNotDrawnListed)
+            note(QStringLiteral("      and %1 more").arg(listed.size() - kNotDrawnListed));
+    };
 
     // A table: column titles and relative widths, then rows of cells. Rows that go onto a
     // new page bring the column titles with them.
@@ -121,27 +167,36 @@ ReportPages::ReportPages(const ReportContent& c) : content_(c) {
                    {QStringLiteral("Highest"), 2}, {QStringLiteral("Count"), 1.4}},
                   rows);
         gap(5);
-        if (c.systolic.count > 0)
-            note(QStringLiteral("%1 of %2 blood-pressure readings are at or above the high band (%3/%4 mmHg), %5 %.")
+        if (c.readingsCompared > 0)
+            note(QStringLiteral("%1 of %2 at or above the high band (%3/%4 mmHg), %5 %.")
                      .arg(c.readingsHigh)
-                     .arg(c.systolic.count)
+                     .arg(Counted(c.readingsCompared, "blood-pressure reading is", "blood-pressure readings are"))
                      .arg(kHighSystolic)
                      .arg(kHighDiastolic)
-                     .arg(text.Whole(100.0 * c.readingsHigh / c.systolic.count)));
-        else
+                     .arg(text.Whole(100.0 * c.readingsHigh / c.readingsCompared)));
+        else if (c.readings.empty())
             note(QStringLiteral("No blood-pressure readings in this period."));
-        if (c.celsius.count == 0)
+        if (c.temperatures.empty())
             note(QStringLiteral("No temperature checks in this period."));
-        note(QStringLiteral("%1 medication intakes and %2 doctor visits in this period.")
-                 .arg(c.intakes.size())
-                 .arg(c.visits.size()));
+        note(QStringLiteral("%1 and %2 in this period.")
+                 .arg(Counted(c.intakes.size(), "medication intake", "medication intakes"),
+                      Counted(c.visits.size(), "doctor visit", "doctor visits")));
+        if (!c.notDrawn.empty())
+            note(c.notDrawn.size() == 1
+                     ? QStringLiteral("1 value outside what the entry screens accept is left out of these figures "
+                                      "and the charts; it is named under its chart.")
+                     : QStringLiteral("%1 values outside what the entry screens accept are left out of these "
+                                      "figures and the charts; they are named under the charts.")
+                           .arg(c.notDrawn.size()));
         if (!c.nextVisits.empty())
             note(QStringLiteral("Next planned visit: %1, %2.")
                      .arg(text.Moment(c.nextVisits.front().moment), Q(c.nextVisits.front().doctor)));
         if (c.unreadableMoments > 0)
-            note(QStringLiteral("%1 readings or checks are left out: their dates do not read in this locale (%2).")
-                     .arg(c.unreadableMoments)
-                     .arg(QString::fromStdString(handheld::UserLocaleName())));
+            note(QStringLiteral("%1 left out: %2 in this locale (%3).")
+                     .arg(Counted(c.unreadableMoments, "reading or check is", "readings or checks are"),
+                          c.unreadableMoments == 1 ? QStringLiteral("its date does not read")
+                                                   : QStringLiteral("their dates do not read"),
+                          QString::fromStdString(handheld::UserLocaleName())));
         gap(8);
     }
 
@@ -162,10 +217,14 @@ ReportPages::ReportPages(const ReportContent& c) : content_(c) {
         ChartSeries systolic{kSystolicColour, {}, {}}, diastolic{kDiastolicColour, {}, {}}, pulse{kPulseColour, {}, {}};
         std::vector<double> sys{kNormalSystolic - 20.0, kHighSystolic + 20.0}, dia{kNormalDiastolic - 20.0, kHighDiastolic + 10.0},
             pul{50.0, 100.0};
+        auto add = [](ChartSeries& series, std::vector<double>& values, Charted what, const DateTime& moment, int value) {
+            if (OnChart(what, value))
+                series.points.emplace_back(moment.TimelineDays(), value), values.push_back(value);
+        };
         for (const DiaryReading& r : c.readings) {
-            systolic.points.emplace_back(r.moment.days, r.systolic), sys.push_back(r.systolic);
-            diastolic.points.emplace_back(r.moment.days, r.diastolic), dia.push_back(r.diastolic);
-            pulse.points.emplace_back(r.moment.days, r.pulse), pul.push_back(r.pulse);
+            add(systolic, sys, Charted::systolic, r.moment, r.systolic);
+            add(diastolic, dia, Charted::diastolic, r.moment, r.diastolic);
+            add(pulse, pul, Charted::pulse, r.moment, r.pulse);
         }
         const ReportPeriod period = c.period;
         const ChartAxis sysAxis = AxisFor(sys, 20), diaAxis = AxisFor(dia, 10), pulAxis = AxisFor(pul, 20);
@@ -195,6 +254,7 @@ ReportPages::ReportPages(const ReportContent& c) : content_(c) {
             middle.Paint(p, text);
             bottom.Paint(p, text);
         });
+        notDrawn({Charted::systolic, Charted::diastolic, Charted::pulse});
         gap(10);
     }
 
@@ -221,7 +281,9 @@ ReportPages::ReportPages(const ReportContent& c) : content_(c) {
         ChartSeries series{kTemperatureColour, {}, {}};
         std::vector<double> values{36.0, 38.5};
         for (const DiaryTemperature& t : c.temperatures) {
-            series.points.emplace_back(t.moment.days, t.celsiusValue);
+            if (!OnChart(Charted::temperature, t.value))
+                continue;
+            series.points.emplace_back(t.moment.TimelineDays(), t.celsiusValue);
             series.hollow.push_back(!t.celsius);
             values.push_back(t.celsiusValue);
         }
@@ -243,6 +305,7 @@ ReportPages::ReportPages(const ReportContent& c) : content_(c) {
                 .dayLabels = true};
             panel.Paint(p, locale);
         });
+        notDrawn({Charted::temperature});
         gap(10);
     }
 
@@ -252,16 +315,14 @@ ReportPages::ReportPages(const ReportContent& c) : content_(c) {
         note(QStringLiteral("No medication intakes in this period."));
     } else {
         for (const auto& total : c.medicationTotals)
-            note(QStringLiteral("%1: %2 intakes, %3 %4 in all")
-                     .arg(Q(total.medication))
-                     .arg(total.intakes)
-                     .arg(text.Number(total.amount, 2), Q(total.measure))
-                     .trimmed());
+            note(QStringLiteral("%1: %2, %3 in all")
+                     .arg(Q(total.medication), Counted(total.intakes, "intake", "intakes"),
+                          WithMeasure(text.Amount(total.amount), total.measure)));
         gap(4);
         std::vector<std::vector<QString>> rows;
         for (const DiaryIntake& i : c.intakes)
             rows.push_back({text.Day(i.moment.days), text.Time(i.moment), Q(i.medication),
-                            text.Number(i.amount, 2) + QLatin1Char(' ') + Q(i.measure)});
+                            WithMeasure(text.Amount(i.amount), i.measure)});
         table(QStringLiteral("Medication taken"), {{QStringLiteral("Date"), 2}, {QStringLiteral("Time"), 1.4}, {QStringLiteral("Medication"), 4},
                {QStringLiteral("Quantity"), 2.6}},
               rows);
@@ -272,7 +333,7 @@ ReportPages::ReportPages(const ReportContent& c) : content_(c) {
     auto visitRows = [&](const std::vector<DiaryVisit>& visits) {
         std::vector<std::vector<QString>> rows;
         for (const DiaryVisit& v : visits) {
-            QString notes = Q(v.notes);
+            QString notes = Q(v.notes.substr(0, kNotesShown));
             notes.replace(QStringLiteral("\r\n"), QStringLiteral(" / ")).replace(QLatin1Char('\n'), QStringLiteral(" / "));
             rows.push_back({text.Moment(v.moment), Q(v.doctor), Q(v.phone), notes});
         }

@@ -12,8 +12,10 @@
 #include <regex>
 #include <string>
 
+#include "DiaryEntries.h"
 #include "SampleDiary.h"
 #include "ToolRunner.h"
+#include "device/store/TableFile.h"
 
 namespace fs = std::filesystem;
 
@@ -37,6 +39,38 @@ int PixelsNear(const QImage& image, QColor colour, const QRect& area) {
                      std::abs(c.blue() - colour.blue()) < 40;
         }
     return n;
+}
+
+// The report command as RunTool runs it, inside a shell that limits its address space (a
+// generous bound, in KiB; none when the tests are built with AddressSanitizer, which maps
+// terabytes of shadow memory) and its time (killed after that many seconds). A report that
+// runs away is stopped and fails here instead of filling the machine.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+ToolResult RunBounded(const std::string& arguments, const std::string& environment, long kibibytes, int seconds) {
+    const std::string limit = kAddressSanitizer ? "" : "ulimit -v " + std::to_string(kibibytes) + " && ";
+    return RunTool("report " + arguments, "",
+                   environment + " sh -c '" + limit + "exec timeout -s KILL " + std::to_string(seconds) +
+                       " \"$0\" \"$@\"'");
+}
+
+// The text of a PDF as a reader sees it, in reading order (poppler's pdftotext), with every
+// run of blanks as one space.
+std::string PdfText(const fs::path& pdf) {
+    const fs::path file = fs::path(pdf).replace_extension(".txt");
+    if (std::system(("pdftotext -enc UTF-8 '" + pdf.string() + "' '" + file.string() + "'").c_str()) != 0)
+        return {};
+    return std::regex_replace(FileBytes(file), std::regex("[ \t]+"), " ");
 }
 
 class ReportCommandTest : public ToolFolderTest {
@@ -132,4 +166,70 @@ TEST_F(ReportCommandTest, MistakesAreNamedAndWriteNothing) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.arguments << "\n" << r.err;
         EXPECT_FALSE(fs::exists(pdf)) << c.arguments;
     }
+}
+
+// Pressures of 2147483647 and -2147483648, temperatures of 1e308 and 1e999, "NaN" for numbers
+// and notes of 40 000 characters: the report still ends, well inside its bounds, and names
+// the values it did not draw (the model's tests check which).
+TEST_F(ReportCommandTest, AWildDiaryStillGivesAReportInBoundedTimeAndMemory) {
+    const fs::path device = dir_ / "wild";
+    WriteWildDiary(device);
+    const fs::path pdf = dir_ / "wild.pdf";
+    const ToolResult r = RunBounded("--from 2026-02-01 --to 2026-02-28 --png -o " + pdf.string() + " " + device.string(),
+                                    kEnvironment, 4L * 1024 * 1024, 300);
+    ASSERT_EQ(r.status, 0) << "stopped by its bounds, or failed: " << r.err;
+    const std::string bytes = FileBytes(pdf);
+    ASSERT_EQ(bytes.rfind("%PDF-", 0), 0u);
+    EXPECT_GE(PdfPages(bytes), 2);
+    EXPECT_TRUE(fs::exists(dir_ / "wild-1.png"));
+    // The values no chart shows are named under the charts with their moments.
+    const std::string text = PdfText(pdf);
+    for (const char* named : {"Values not drawn", "2/2/2026 8:00 AM systolic 2,147,483,647 mmHg",
+                              "2/3/2026 8:00 AM diastolic -2,147,483,648 mmHg", "2/2/2026 8:00 PM temperature 1E+308",
+                              "2/5/2026 8:00 PM temperature inf", "11 values outside what the entry screens accept"})
+        EXPECT_NE(text.find(named), std::string::npos) << named << "\n" << text.substr(0, 3000);
+}
+
+// Counts read as English does, a medication with no measure has a bare number, and a visit
+// later today is still planned.
+TEST_F(ReportCommandTest, CountsMeasuresAndTodaysVisitsReadNaturally) {
+    const fs::path device = dir_ / "today";
+    fs::create_directories(device / "Program Files" / "Heronway");
+    setenv("HANDHELD_ROOT", device.c_str(), 1);
+    auto at = [](int day, int hour) { return DateTime::FromParts(2026, 2, day, hour, 0, 0); };
+    CRecordTable<TMedicine> medicines;
+    TMedicine tablets;
+    tablets.name = u"Ramipril";
+    tablets.measure = u"tablets";
+    medicines.Append(tablets);
+    CRecordTable<TTakeMedicine> intakes;
+    intakes.Append(StoredIntake(at(27, 8), u"Ramipril", 1.0, 0, 0));
+    intakes.Append(StoredIntake(at(28, 8), u"Ramipril", 0.5, 0, 0));
+    intakes.Append(StoredIntake(at(28, 9), u"Vitamin D", 28.0, 0, 0));  // no such medication: no measure
+    CRecordTable<TVisitDoctor> visits;
+    for (const auto& [hour, doctor] : {std::pair{9, u"Dr. Morning"}, std::pair{19, u"Dr. Evening"}}) {
+        TVisitDoctor v;
+        v.date = at(28, hour);
+        v.doctor = doctor;
+        visits.Append(v);
+    }
+    ASSERT_TRUE(WriteTable(u"\\Program Files\\Heronway\\Medicines.dat", medicines));
+    ASSERT_TRUE(WriteTable(u"\\Program Files\\Heronway\\TakeMedicines.dat", intakes));
+    ASSERT_TRUE(WriteTable(u"\\Program Files\\Heronway\\VisitDoctors.dat", visits));
+
+    const fs::path pdf = dir_ / "today.pdf";
+    const ToolResult r = RunTool("report -o " + pdf.string() + " " + device.string(), "", kEnvironment);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = PdfText(pdf);
+    for (const char* line : {"3 medication intakes and 1 doctor visit in this period.", "Ramipril: 2 intakes, 1.5 tablets in all",
+                             "Vitamin D: 1 intake, 28 in all", "Next planned visit: 2/28/2026 7:00 PM, Dr. Evening."})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    const std::size_t happened = text.find("Doctor visits in this period"), planned = text.find("Next planned visits");
+    ASSERT_NE(happened, std::string::npos) << text;
+    ASSERT_NE(planned, std::string::npos) << text;
+    const std::string inPeriod = text.substr(happened, planned - happened), next = text.substr(planned);
+    EXPECT_NE(inPeriod.find("Dr. Morning"), std::string::npos) << inPeriod;
+    EXPECT_EQ(inPeriod.find("Dr. Evening"), std::string::npos) << inPeriod;
+    EXPECT_NE(next.find("Dr. Evening"), std::string::npos) << next;
+    EXPECT_EQ(next.find("Dr. Morning"), std::string::npos) << next;
 }

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <limits>
+#include <unistd.h>
 
+#include "ChartScale.h"
 #include "ReportModel.h"
+#include "SampleDiary.h"
 
 namespace {
 
@@ -121,6 +126,121 @@ TEST(ReportContentTest, NextVisitsAreThoseAfterThePeriodAndAfterNow) {
     ASSERT_EQ(c.nextVisits.size(), static_cast<std::size_t>(kNextVisitsShown));
     EXPECT_EQ(c.nextVisits[0].doctor, u"Next");
     EXPECT_EQ(c.nextVisits[1].doctor, u"Later");
+}
+
+// A visit is planned until its moment has passed, whatever the period: one later today is a
+// next visit, and so is every visit of a period still to come.
+TEST(ReportContentTest, AVisitIsPlannedUntilItsMomentHasPassed) {
+    Diary diary;
+    diary.visits = {{At(2026, 2, 28, 9), u"This morning", u"", u""},
+                    {At(2026, 2, 28, 15), u"This afternoon", u"", u""},
+                    {At(2026, 2, 28, 12), u"Right now", u"", u""},
+                    {At(2026, 3, 10, 9), u"Next month", u"", u""}};
+    struct Case { int firstDay, lastDay; std::vector<std::u16string> inPeriod, next; };
+    const Case cases[] = {
+        // The default period: four weeks up to today.
+        {Day(2026, 2, 1), Day(2026, 2, 28), {u"This morning"}, {u"Right now", u"This afternoon", u"Next month"}},
+        // A period in the future holds no visit that happened.
+        {Day(2026, 3, 1), Day(2026, 3, 31), {}, {u"Right now", u"This afternoon", u"Next month"}},
+        // A period in the past: the visits after it are planned all the same.
+        {Day(2026, 1, 1), Day(2026, 1, 31), {}, {u"Right now", u"This afternoon", u"Next month"}},
+    };
+    for (const Case& test : cases) {
+        const ReportContent c = BuildReportContent(diary, {test.firstDay, test.lastDay}, At(2026, 2, 28, 12));
+        std::vector<std::u16string> inPeriod, next;
+        for (const DiaryVisit& v : c.visits)
+            inPeriod.push_back(v.doctor);
+        for (const DiaryVisit& v : c.nextVisits)
+            next.push_back(v.doctor);
+        EXPECT_EQ(inPeriod, test.inPeriod) << test.firstDay;
+        EXPECT_EQ(next, test.next) << test.firstDay;
+    }
+}
+
+// A pressure of 2147483647 or a temperature of 1e308 (from `load`, or a damaged file) is no
+// value a chart can show: each is named with its moment, and the figures and the charts'
+// axes are those of the values the dialogs accept.
+TEST(ReportContentTest, ValuesNoChartCanShowAreNamedAndLeftOutOfTheFigures) {
+    setenv("LC_ALL", "", 1);
+    setenv("LC_TIME", "", 1);
+    setenv("LANG", "en_US.UTF-8", 1);
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("vesta-wild-" + std::to_string(getpid()));
+    std::filesystem::remove_all(root);
+    WriteWildDiary(root);
+    const Diary diary = ReadDiary(root / "Program Files" / "Heronway");
+    std::filesystem::remove_all(root);
+    const ReportContent c = BuildReportContent(diary, {Day(2026, 2, 1), Day(2026, 2, 28)}, At(2026, 2, 28, 18));
+
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Expected { DateTime moment; Charted what; double value; };
+    const Expected expected[] = {
+        {At(2026, 2, 2, 8), Charted::systolic, 2147483647.0},
+        {At(2026, 2, 2, 20), Charted::temperature, 1e308},
+        {At(2026, 2, 3, 8), Charted::systolic, -2147483648.0},
+        {At(2026, 2, 3, 8), Charted::diastolic, -2147483648.0},
+        {At(2026, 2, 3, 20), Charted::temperature, -1e308},
+        {At(2026, 2, 4, 8), Charted::diastolic, 2147483647.0},  // "99999999999" reads as the largest int
+        {At(2026, 2, 4, 8), Charted::pulse, -1.0},
+        {At(2026, 2, 4, 20), Charted::temperature, 0.0},  // "NaN" reads as 0
+        {At(2026, 2, 5, 8), Charted::systolic, 0.0},      // "nan"
+        {At(2026, 2, 5, 8), Charted::diastolic, 0.0},     // "inf"
+        {At(2026, 2, 5, 20), Charted::temperature, inf},  // "1e999"
+    };
+    ASSERT_EQ(c.notDrawn.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(c.notDrawn[i].moment, expected[i].moment) << i;
+        EXPECT_EQ(c.notDrawn[i].what, expected[i].what) << i;
+        EXPECT_EQ(c.notDrawn[i].value, expected[i].value) << i;
+    }
+    EXPECT_EQ(c.systolic.count, 2);
+    EXPECT_DOUBLE_EQ(c.systolic.maximum, 130.0);
+    EXPECT_EQ(c.diastolic.count, 2);
+    EXPECT_EQ(c.pulse.count, 4);  // "1e308" reads as 1, a pulse the dialog takes
+    EXPECT_EQ(c.celsius.count, 2);
+    EXPECT_DOUBLE_EQ(c.celsius.maximum, 37.2);
+    EXPECT_EQ(c.readingsCompared, 1);
+    EXPECT_EQ(c.readingsHigh, 0);
+    // Moments that are no dates are neither in the period nor planned.
+    ASSERT_EQ(c.visits.size(), 1u);
+    ASSERT_EQ(c.nextVisits.size(), 1u);
+    EXPECT_EQ(c.nextVisits[0].moment, At(2026, 3, 12, 9));
+}
+
+TEST(ChartScaleTest, AnAxisAndItsGridStayBoundedWhateverTheValues) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    struct Case { std::vector<double> values; double step; double low, high; };
+    const Case cases[] = {
+        {{118, 143}, 20, 100, 160},
+        {{36.4, 38.6}, 0.5, 36, 39},
+        {{}, 20, 0, 20},
+        {{nan, inf, -inf}, 20, 0, 20},
+        {{120, nan, inf}, 20, 100, 140},
+        {{0, 2147483647.0}, 20, 0, 0},           // a coarser step: checked below
+        {{-1e308, 1e308}, 0.5, 0, 0},
+        {{1e308}, 0.5, 0, 0},
+        {{36.6}, 0, 36, 38},                       // a step that is no step becomes 1
+        {{36.6}, nan, 36, 38},
+    };
+    for (const Case& c : cases) {
+        const ChartAxis axis = AxisFor(c.values, c.step);
+        const std::vector<double> grid = GridValues(axis);
+        EXPECT_GE(grid.size(), 2u) << c.values.size();
+        EXPECT_LE(grid.size(), static_cast<std::size_t>(kMaxGridLines));
+        for (double v : c.values) {
+            if (std::isfinite(v)) {
+                EXPECT_TRUE(v >= axis.low && v <= axis.high) << v;
+            }
+        }
+        if (c.low != c.high) {
+            EXPECT_DOUBLE_EQ(axis.low, c.low);
+            EXPECT_DOUBLE_EQ(axis.high, c.high);
+        }
+    }
+    // A step that adds nothing to the value it starts from ends the grid at once.
+    EXPECT_EQ(GridValues({1e308, 1.5e308, 1, 0}).size(), 1u);
+    EXPECT_TRUE(GridValues({0, 1, -1, 0}).empty());
+    EXPECT_TRUE(GridValues({0, inf, 1, 0}).empty());
 }
 
 TEST(ReportContentTest, MedicationTotalsAddUpEachMedicationInItsMeasure) {

@@ -1,5 +1,6 @@
 #include "SampleDiary.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -107,5 +108,80 @@ void WriteSampleDiary(const fs::path& root) {
     visit(At(20, 9, 30), u"Dr. Brown", u"blood pressure check, bring the diary");
     visit(At(38, 10, 0), u"Dr. Brown", u"results of the 24-hour measurement");
     visit(At(60, 8, 15), u"Dr. Grey", u"");
+    Write(visits);
+}
+
+void WriteWildDiary(const fs::path& root) {
+    fs::create_directories(root / "Program Files" / "Heronway");
+    setenv("HANDHELD_ROOT", root.c_str(), 1);
+    const std::u16string longNote(40000, u'n');
+    std::u16string longLines;
+    while (longLines.size() < 40000)
+        longLines += u"felt dizzy, then fainted\r\n";
+
+    CRecordTable<TBloodPressure> readings;
+    // systolic, diastolic and pulse as stored texts; the file keeps the diastolic in `systolic`.
+    auto reading = [&](int day, const char16_t* systolic, const char16_t* diastolic, const char16_t* pulse) {
+        TBloodPressure r;
+        r.date = At(day, 8, 0).Format();
+        r.asystolic = systolic;
+        r.systolic = diastolic;
+        r.pulse = pulse;
+        r.notes = longNote;
+        readings.Append(r);
+    };
+    reading(2, u"2147483647", u"80", u"70");
+    reading(3, u"-2147483648", u"-2147483648", u"NaN");
+    reading(4, u"120", u"99999999999", u"-1");
+    reading(5, u"nan", u"inf", u"1e308");
+    reading(6, u"130", u"85", u"72");
+    Write(readings);
+
+    CRecordTable<TCheckTemperature> checks;
+    int day = 2;
+    for (const char16_t* value : {u"1e308", u"-1e308", u"NaN", u"1e999", u"37.20", u"98.60"}) {
+        TCheckTemperature t;
+        t.checkdate = At(day++, 20, 0).Format();
+        t.value = value;
+        t.type = longNote;
+        t.notes = longLines;
+        checks.Append(t);
+    }
+    Write(checks);
+
+    CRecordTable<TMedicine> medicines;
+    TMedicine medicine;
+    medicine.name = longNote;
+    medicine.measure = longNote;
+    medicines.Append(medicine);
+    Write(medicines);
+
+    CRecordTable<TTakeMedicine> intakes;
+    for (const char16_t* quantity : {u"1e308", u"1e308", u"NaN", u"-inf"}) {
+        TTakeMedicine i;
+        i.date = At(10, 8, 0);
+        i.name = u"Aspirin";
+        i.quantity = quantity;
+        intakes.Append(i);
+        i.name = longNote;
+        intakes.Append(i);
+    }
+    Write(intakes);
+
+    CRecordTable<TDoctor> doctors;
+    TDoctor doctor;
+    doctor.name = longNote;
+    doctor.phone = longNote;
+    doctors.Append(doctor);
+    Write(doctors);
+
+    CRecordTable<TVisitDoctor> visits;
+    for (const DateTime& when : {At(11, 9, 0), DateTime(1e308), DateTime(std::nan("")), DateTime(-1e308), At(40, 9, 0)}) {
+        TVisitDoctor v;
+        v.date = when;
+        v.doctor = longNote;
+        v.notes = longLines;
+        visits.Append(v);
+    }
     Write(visits);
 }
