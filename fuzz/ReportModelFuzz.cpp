@@ -83,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t offChart = 0;
     std::vector<double> any;
     for (const DiaryReading& r : c.readings) {
-        offChart += !OnChart(Charted::systolic, r.systolic) + !OnChart(Charted::diastolic, r.diastolic) +
-                    !OnChart(Charted::pulse, r.pulse);
+        offChart += !OnChart(Charted::systolic, r.systolic) + !OnChart(Charted::diastolic, r.diastolic)
+                    + !OnChart(Charted::pulse, r.pulse);
         any.insert(any.end(), {double(r.systolic), double(r.diastolic), double(r.pulse)});
     }
     for (const DiaryTemperature& t : c.temperatures) {

@@ -24,8 +24,8 @@ ChartAxis AxisFor(const std::vector<double>& values, double step, int decimals) 
         const double first = std::floor(lo / step - 0.5), last = std::ceil(hi / step + 0.5);
         const double low = first * step, high = last * step;
         // A step below the values' precision would not move the grid on.
-        if (std::isfinite(low) && std::isfinite(high) && low + step > low && high - step < high &&
-            last - first <= kMaxGridLines - 1)
+        if (std::isfinite(low) && std::isfinite(high) && low + step > low && high - step < high
+            && last - first <= kMaxGridLines - 1)
             return {low, high, step, decimals};
     }
     return {0, 1, 1, decimals};

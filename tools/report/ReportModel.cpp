@@ -25,14 +25,10 @@ template <class T> std::vector<T> InPeriod(const std::vector<T>& rows, const Rep
 
 bool OnChart(Charted what, double value) {
     switch (what) {
-    case Charted::systolic:
-        return kSystolicRange.Holds(value);
-    case Charted::diastolic:
-        return kDiastolicRange.Holds(value);
-    case Charted::pulse:
-        return kPulseRange.Holds(value);
-    case Charted::temperature:
-        return kCelsiusRange.Holds(value) || kFahrenheitRange.Holds(value);
+    case Charted::systolic: return kSystolicRange.Holds(value);
+    case Charted::diastolic: return kDiastolicRange.Holds(value);
+    case Charted::pulse: return kPulseRange.Holds(value);
+    case Charted::temperature: return kCelsiusRange.Holds(value) || kFahrenheitRange.Holds(value);
     }
     return false;
 }

@@ -55,12 +55,12 @@ struct ReportContent {
     std::vector<DiaryIntake> intakes;
     // A visit is planned until its moment has passed: one later today is a next visit, not
     // one of the period's.
-    std::vector<DiaryVisit> visits;             // in the period and before now
-    std::vector<DiaryVisit> nextVisits;         // from now on, the first five
-    std::vector<ValueNotDrawn> notDrawn;        // the period's values off every chart, in time order
+    std::vector<DiaryVisit> visits;               // in the period and before now
+    std::vector<DiaryVisit> nextVisits;           // from now on, the first five
+    std::vector<ValueNotDrawn> notDrawn;          // the period's values off every chart, in time order
     Figures systolic, diastolic, pulse, celsius;  // of the values on the charts
-    int readingsCompared = 0;                   // readings with both pressures on the chart
-    int readingsHigh = 0;                       // of those, systolic 140 or more, or diastolic 90 or more
+    int readingsCompared = 0;                     // readings with both pressures on the chart
+    int readingsHigh = 0;                         // of those, systolic 140 or more, or diastolic 90 or more
     struct MedicationTotal {
         std::u16string medication, measure;
         int intakes = 0;

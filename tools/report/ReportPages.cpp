@@ -41,14 +41,10 @@ QString WithMeasure(const QString& amount, const std::u16string& measure) {
 
 QString ValueText(const LocaleText& text, const ValueNotDrawn& v) {
     switch (v.what) {
-    case Charted::systolic:
-        return QStringLiteral("systolic ") + text.Number(v.value, 0) + QStringLiteral(" mmHg");
-    case Charted::diastolic:
-        return QStringLiteral("diastolic ") + text.Number(v.value, 0) + QStringLiteral(" mmHg");
-    case Charted::pulse:
-        return QStringLiteral("pulse ") + text.Number(v.value, 0);
-    case Charted::temperature:
-        return QStringLiteral("temperature ") + text.Number(v.value, 2);
+    case Charted::systolic: return QStringLiteral("systolic ") + text.Number(v.value, 0) + QStringLiteral(" mmHg");
+    case Charted::diastolic: return QStringLiteral("diastolic ") + text.Number(v.value, 0) + QStringLiteral(" mmHg");
+    case Charted::pulse: return QStringLiteral("pulse ") + text.Number(v.value, 0);
+    case Charted::temperature: return QStringLiteral("temperature ") + text.Number(v.value, 2);
     }
     return {};
 }
@@ -90,8 +86,8 @@ ReportPages::ReportPages(const ReportContent& c) : content_(c) {
         gap(4);
         note(QStringLiteral("Values not drawn (outside what the entry screens accept):"), true);
         for (std::size_t i = 0; i < listed.size() && i < kNotDrawnListed; ++i)
-            note(QStringLiteral("      ") + text.Moment(listed[i]->moment) + QStringLiteral("   ") +
-                 ValueText(text, *listed[i]));
+            note(QStringLiteral("      ") + text.Moment(listed[i]->moment) + QStringLiteral("   ")
+                 + ValueText(text, *listed[i]));
         if (listed.size() > kNotDrawnListed)
             note(QStringLiteral("      and %1 more").arg(listed.size() - kNotDrawnListed));
     };
@@ -217,7 +213,8 @@ ReportPages::ReportPages(const ReportContent& c) : content_(c) {
         ChartSeries systolic{kSystolicColour, {}, {}}, diastolic{kDiastolicColour, {}, {}}, pulse{kPulseColour, {}, {}};
         std::vector<double> sys{kNormalSystolic - 20.0, kHighSystolic + 20.0}, dia{kNormalDiastolic - 20.0, kHighDiastolic + 10.0},
             pul{50.0, 100.0};
-        auto add = [](ChartSeries& series, std::vector<double>& values, Charted what, const DateTime& moment, int value) {
+        auto add = [](ChartSeries& series, std::vector<double>& values, Charted what, const DateTime& moment,
+                      int value) {
             if (OnChart(what, value))
                 series.points.emplace_back(moment.TimelineDays(), value), values.push_back(value);
         };

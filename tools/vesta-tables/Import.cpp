@@ -98,9 +98,9 @@ private:
 };
 
 std::string FieldCountError(const CsvRow& row, std::size_t columns) {
-    std::string error = "line " + std::to_string(row.line) + ": " + std::to_string(row.fields.size()) +
-                        (row.fields.size() == 1 ? " field" : " fields") + " where the header names " +
-                        std::to_string(columns) + (columns == 1 ? " column" : " columns");
+    std::string error = "line " + std::to_string(row.line) + ": " + std::to_string(row.fields.size())
+                        + (row.fields.size() == 1 ? " field" : " fields") + " where the header names "
+                        + std::to_string(columns) + (columns == 1 ? " column" : " columns");
     if (row.fields.size() > columns)
         error += " (a value that holds a comma must be in double quotes)";
     return error;
