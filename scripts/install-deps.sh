@@ -13,7 +13,7 @@ packages=(
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-x11 python3-dbus python3-gi
-  xvfb xauth
+  xvfb xauth tigervnc-standalone-server iproute2
   fonts-dejavu-core fonts-wqy-microhei
   khal
   poppler-utils

@@ -10,6 +10,7 @@
 #include "platform/desktop/Resources.h"
 #include "setup/AppMgrPath.h"
 #include "setup/TempFileList.h"
+#include "setup/WorkingFolderOwner.h"
 
 namespace {
 
@@ -120,6 +121,8 @@ int RunInstaller(const desktop::ResourceModule& module, TempFileList& tempFiles)
     // A fixed name in the shared temporary folder could be planted by another user (a link,
     // or a folder of theirs); a fresh folder made for this run cannot.
     const std::string tempPath = desktop::GetTempPath();
+    // What earlier runs left behind when they were killed (this user's, no live owner).
+    RemoveStaleWorkingFolders(tempPath, std::string(kPrivateFolderPrefix));
     std::string error;
     const std::string privateFolder =
         desktop::CreatePrivateFolder(tempPath, std::string(kPrivateFolderPrefix), error);
@@ -128,6 +131,7 @@ int RunInstaller(const desktop::ResourceModule& module, TempFileList& tempFiles)
         CoUninitialize();
         return kCannotPrepare;
     }
+    WorkingFolderOwner owner(privateFolder);
     InstallerState state{WorkingFolderFor(privateFolder), false, {}, tempFiles};
     state.workingFolderIsOurs = desktop::CreateDirectory(state.workingFolder);
 
@@ -161,6 +165,7 @@ int RunInstaller(const desktop::ResourceModule& module, TempFileList& tempFiles)
 
     // Only what this run made is removed; the folders go only when they are empty.
     tempFiles.DeleteAll();
+    owner.Release();
     desktop::RemoveDirectory(state.workingFolder);
     desktop::RemoveDirectory(privateFolder);
     CoUninitialize();

@@ -9,6 +9,10 @@
 #       the layout, the validators, and the installed launcher run headless twice.
 #   installed-program-test.sh package BUILD SCRATCH PACKAGE_NAME
 #       cpack -G DEB: the package's fields, lintian, and its launcher run from the unpacked tree.
+#   installed-program-test.sh vnc SCRATCH
+#       heronway --vnc as a person starts it: the port bound to the loopback address only (read
+#       from the listening sockets), --vnc-listen with its warning, a busy port, and --vnc
+#       beside a running program; "Serving" only once something listens.
 set -uo pipefail
 
 failures=0
@@ -227,11 +231,124 @@ package() {
   finish
 }
 
+# The listening TCP sockets on a port, one local address a line ("127.0.0.1", "[::1]", "*").
+listeners_on() { ss -Hltn "sport = :$1" | awk '{ a = $4; sub(/:[0-9]+$/, "", a); print a }' | sort -u; }
+free_port() {
+  local port
+  for port in $(seq $((20000 + $$ % 20000)) 65000); do
+    [ -z "$(listeners_on "$port")" ] && { echo "$port"; return; }
+  done
+}
+# Starts the launcher as the person does, in the background; its pid is the launcher's own.
+start_as_person() { # home out err arguments...
+  local home=$1 out=$2 err=$3; shift 3
+  (cd "$home" && exec env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+     XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home/runtime" TMPDIR="$home/tmp" \
+     HANDHELD_ROOT="$home/device" DESKTOP_REGISTRY="$home/registry.reg" LANG=C.UTF-8 "$@" >"$out" 2>"$err") &
+  launched=$!
+}
+# Waits (bounded) until the launcher says it serves, or ends.
+wait_for_serving() { # pid out
+  local waited
+  for waited in $(seq 1200); do
+    grep -q '^Serving' "$2" && return 0
+    kill -0 "$1" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+stop_launcher() { # pid port
+  kill -TERM "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+  local waited
+  for waited in $(seq 100); do
+    [ -z "$(listeners_on "$2")" ] && return
+    sleep 0.1
+  done
+  fail "the VNC server still listens on port $2 after the launcher ended"
+}
+
+# The reminder raiser the launcher started for a home of this test (and no other process).
+stop_raiser_of() { # home
+  local proc
+  for proc in /proc/[0-9]*; do
+    [[ "$(readlink "$proc/exe" 2>/dev/null)" == */handheld-notify ]] || continue
+    tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "HANDHELD_ROOT=$1/device" && kill "${proc#/proc/}"
+  done
+}
+
+vnc() {
+  local scratch=$1
+  fresh_home "$scratch"
+  local home="$scratch/home"
+  mkdir "$home/tmp"
+  mkdir -m 700 "$home/runtime"
+  command -v Xvnc >/dev/null || { fail "Xvnc is not installed (tigervnc-standalone-server)"; finish; }
+  local port first rc
+  port=$(free_port)
+
+  # By default: the loopback address only.
+  start_as_person "$home" "$scratch/out" "$scratch/err" "$HERONWAY" --vnc "$port"
+  first=$launched
+  if wait_for_serving "$first" "$scratch/out"; then
+    local seen
+    seen=$(listeners_on "$port" | tr '\n' ' ')
+    [[ "$seen" == *127.0.0.1* ]] || fail "--vnc: nothing listens on 127.0.0.1:$port (listeners: $seen)"
+    for address in $seen; do
+      case "$address" in 127.0.0.1|"[::1]") ;; *) fail "--vnc listens on $address:$port, not only on the loopback address" ;; esac
+    done
+    grep -q "127.0.0.1" "$scratch/out" || fail "--vnc does not say where it serves: $(cat "$scratch/out")"
+
+    # Beside the running program: no second server, nothing claimed, status 1.
+    local other
+    other=$(free_port)
+    [ "$other" = "$port" ] && other=$((port + 1))
+    run_as_person "$home" "$HERONWAY" --vnc "$other" >"$scratch/out2" 2>"$scratch/err2"; rc=$?
+    [ "$rc" -eq 1 ] || fail "--vnc beside a running program: status $rc, wanted 1"
+    grep -q "already open on this device" "$scratch/err2" || fail "--vnc beside a running program said: $(cat "$scratch/err2")"
+    ! grep -q "Serving" "$scratch/out2" || fail "--vnc beside a running program claimed: $(cat "$scratch/out2")"
+    [ -z "$(listeners_on "$other")" ] || fail "--vnc beside a running program listens on port $other"
+    kill -0 "$first" 2>/dev/null || fail "the running program's server ended when another start came"
+
+    # Another device on a port that is taken: said, status 1, nothing claimed.
+    fresh_home "$scratch/busy"
+    mkdir "$scratch/busy/home/tmp"
+    mkdir -m 700 "$scratch/busy/home/runtime"
+    run_as_person "$scratch/busy/home" "$HERONWAY" --vnc "$port" >"$scratch/out3" 2>"$scratch/err3"; rc=$?
+    [ "$rc" -eq 1 ] || fail "--vnc on a busy port: status $rc, wanted 1"
+    grep -q "could not serve on 127.0.0.1 (this machine only) port $port: .*in use" "$scratch/err3" \
+      || fail "--vnc on a busy port said: $(cat "$scratch/err3")"
+    ! grep -q "Serving" "$scratch/out3" || fail "--vnc on a busy port claimed: $(cat "$scratch/out3")"
+  else
+    fail "--vnc did not serve: $(cat "$scratch/out" "$scratch/err")"
+  fi
+  stop_launcher "$first" "$port"
+
+  # An address the person names: there only, with a warning line.
+  port=$(free_port)
+  start_as_person "$home" "$scratch/out" "$scratch/err" "$HERONWAY" --vnc "$port" --vnc-listen 127.0.0.2
+  first=$launched
+  if wait_for_serving "$first" "$scratch/out"; then
+    [ "$(listeners_on "$port" | tr '\n' ' ')" = "127.0.0.2 " ] \
+      || fail "--vnc-listen 127.0.0.2 listens on: $(listeners_on "$port" | tr '\n' ' ')"
+    [ "$(grep -c 'warning: .*without a password on 127.0.0.2' "$scratch/err")" -eq 1 ] \
+      || fail "--vnc-listen gave no warning line: $(cat "$scratch/err")"
+  else
+    fail "--vnc-listen 127.0.0.2 did not serve: $(cat "$scratch/out" "$scratch/err")"
+  fi
+  stop_launcher "$first" "$port"
+  [ -z "$(find "$home/tmp" -name 'heronway-vnc.*')" ] || fail "the launcher left its VNC working folder"
+  stop_raiser_of "$home"
+  stop_raiser_of "$scratch/busy/home"
+  finish
+}
+
 mode=${1:?mode}
 shift
 case "$mode" in
   options) options "$@" ;;
   staging) staging "$@" ;;
   package) package "$@" ;;
+  vnc) vnc "$@" ;;
   *) echo "unknown mode $mode" >&2; exit 2 ;;
 esac

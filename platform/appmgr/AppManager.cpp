@@ -105,6 +105,10 @@ int Install(const std::filesystem::path& iniPath, std::ostream& out, std::ostrea
     }
 
     const std::filesystem::path root = handheld::DeviceRoot();
+    if (const std::string problem = handheld::DeviceRootProblem(); !problem.empty()) {
+        err << kName << ": no device: " << problem << "\n";
+        return 1;
+    }
     std::string folderError;
     if (!CreateDeviceFolders(root, folderError)) {
         err << kName << ": no device: the device folder " << root.string() << " cannot be created (" << folderError

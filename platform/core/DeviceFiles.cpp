@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -50,6 +51,23 @@ std::filesystem::path DeviceRoot() {
     else
         data = "/tmp";
     return data / "heronway" / "device";
+}
+
+std::string DeviceRootProblem() {
+    const std::filesystem::path root = DeviceRoot();
+    std::error_code error;
+    // Followed through links and "..", so that no spelling of "/" slips by.
+    const std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(root, error), error);
+    if (!error && real == real.root_path())
+        return "the device folder " + root.string() +
+               " is the file system's root; set HANDHELD_ROOT to a folder of its own";
+    struct stat info {};
+    const bool found = ::stat(root.c_str(), &info) == 0;
+    if ((found && !S_ISDIR(info.st_mode)) || (!found && errno == ENOTDIR))
+        return "the device folder " + root.string() + " is not a folder; set HANDHELD_ROOT to a folder";
+    if (!found && errno != ENOENT)
+        return "the device folder " + root.string() + " cannot be reached: " + std::strerror(errno);
+    return {};
 }
 
 std::filesystem::path ToHostPath(std::u16string_view devicePath) {

@@ -18,6 +18,13 @@ namespace handheld {
 inline constexpr std::size_t kMaxPath = 260;
 
 std::filesystem::path DeviceRoot();
+
+// Why the device root cannot be one, as one line for the person ("the device folder / is the
+// file system's root; ..."); empty when it can. The file system's root is refused (every
+// device file would land beside the system's own), and so is anything there that is not a
+// folder; a root not made yet is fine, since the install makes it. Every program that works
+// on the device asks this before it touches a file.
+std::string DeviceRootProblem();
 std::filesystem::path ToHostPath(std::u16string_view devicePath);
 
 // The running program's own device path. When the executable lies under the device root this

@@ -143,6 +143,25 @@ TEST_F(InstallerRun, ManagerFailureStillEndsWithZeroAndCleansUp) {
     EXPECT_TRUE(Empty(Temp()));
 }
 
+// A run killed with kill -9 left its working folder (its owner file with no holder): the next
+// run removes it; a folder another run has just made (no owner file yet) stays.
+TEST_F(InstallerRun, TheNextRunRemovesAKilledRunsFolder) {
+    InstallFakeManager(Root());
+    Register(Root().string());
+    const fs::path killed = Temp() / "heronway-setup.Kil1ed";
+    fs::create_directories(killed / "ZEP");
+    WriteFileBytes(killed / "ZEP" / "HERONWAY.PPC300_2577.CAB", std::string(4096, 'c'));
+    WriteFileBytes(killed / "owner.lock", "");
+    const fs::path starting = Temp() / "heronway-setup.Start1";
+    fs::create_directories(starting);
+
+    const ProcessResult result = Run();
+
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_TRUE(fs::exists(starting));
+}
+
 TEST_F(InstallerRun, WithoutInstalledDirTheBareNameIsFoundAlongPath) {
     const fs::path bin = Root() / "bin";
     fs::create_directories(bin);

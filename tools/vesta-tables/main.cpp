@@ -6,7 +6,9 @@
 #include <cstring>
 #include <iostream>
 #include <iterator>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "ReportWriter.h"
 #include "TableText.h"
 #include "device/store/TableFile.h"
+#include "platform/core/ProgramGuard.h"
 
 namespace {
 
@@ -63,8 +66,11 @@ constexpr const char* kHelp =
     "            per page; DEVICE-FOLDER is the device root or its program folder, by\n"
     "            default the installed program under HANDHELD_ROOT\n"
     "\n"
-    "Exit status: 0 done, 1 a file could not be read or written or the input was refused,\n"
-    "2 the command line was wrong.\n";
+    "load and import refuse to write while Vesta runs on the table's device (it keeps its\n"
+    "tables in memory and would save them over the change): close Vesta first.\n"
+    "\n"
+    "Exit status: 0 done, 1 a file could not be read or written, the input was refused or\n"
+    "Vesta runs on that device, 2 the command line was wrong.\n";
 
 int Fail(const std::string& message) {
     std::cerr << "vesta-tables: " << message << "\n";
@@ -74,6 +80,27 @@ int Fail(const std::string& message) {
 int UsageError(const std::string& message) {
     std::cerr << "vesta-tables: " << message << "\n" << kUsage << "Try 'vesta-tables --help' for more.\n";
     return 2;
+}
+
+// A table is written only while no Vesta runs on its device: the program keeps its tables in
+// memory and its next save would put them back over the change. The guard is held until the
+// returned object goes; without it the command refuses with one line.
+std::unique_ptr<handheld::WriterGuard> GuardTheDevice(const std::string& tableFile, std::string& refusal) {
+    UseFolderAsDevice(tableFile);
+    auto guard = std::make_unique<handheld::WriterGuard>();
+    if (!guard->Allows(refusal)) {
+        refusal += "; nothing was written";
+        return nullptr;
+    }
+    return guard;
+}
+
+// Something other than a regular file in the table's place (a FIFO, a device, a folder) is
+// never read nor replaced.
+bool NotARegularFile(const std::string& file) {
+    std::error_code error;
+    const auto status = std::filesystem::status(file, error);
+    return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
 }
 
 // A command's arguments: options that take a value, and one file.
@@ -154,6 +181,11 @@ int Load(int argc, char** argv) {
     } catch (const nlohmann::json::parse_error& e) {
         return Fail(std::string("standard input is not valid JSON: ") + e.what());
     }
+    if (NotARegularFile(args->file))
+        return Fail(args->file + " is not a table file (it is not a regular file); nothing was written");
+    const auto guard = GuardTheDevice(args->file, error);
+    if (!guard)
+        return Fail(error);
     if (!WriteTableFile(args->file, static_cast<std::uint32_t>(kind), rows, error))
         return Fail(error);
     return 0;
@@ -191,6 +223,9 @@ int Import(int argc, char** argv) {
         return UsageError(kindName.empty() ? "import wants --kind blood-pressure, temperature or intake"
                                            : "--kind wants blood-pressure, temperature or intake, not \"" +
                                                  kindName + "\"");
+    const auto guard = GuardTheDevice(args->file, error);
+    if (!guard)
+        return Fail(error);
     const ImportResult result = ImportCsv(args->file, *kind, std::cin);
     for (const std::string& message : result.errors)
         std::cerr << "vesta-tables: " << message << "\n";

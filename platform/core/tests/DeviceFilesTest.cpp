@@ -119,3 +119,36 @@ TEST_F(DeviceFilesTest, MissingFilesReportFailure) {
     EXPECT_FALSE(DeleteFile(u"\\missing.dat"));
     EXPECT_FALSE(file.CreateForWriting(u"\\no such folder\\x.dat"));
 }
+
+// A device root every program refuses, with the line it says, and roots that are fine (one not
+// made yet among them: the install makes it).
+TEST_F(DeviceFilesTest, TheFileSystemsRootAndNonFoldersAreNoDevice) {
+    std::ofstream(root_ / "a file") << "x";
+    fs::create_directory(root_ / "a folder");
+    fs::create_directory_symlink("/", root_ / "link to the root");
+    struct Case {
+        fs::path root;
+        const char* says;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"/", "is the file system's root"},
+        {"/.", "is the file system's root"},
+        {"//", "is the file system's root"},
+        {root_ / "link to the root", "is the file system's root"},
+        {root_ / "a file", "is not a folder"},
+        {root_ / "a file" / "below", "is not a folder"},
+        {root_ / "a folder", nullptr},
+        {root_ / "not made yet", nullptr},
+    };
+    for (const Case& c : cases) {
+        setenv("HANDHELD_ROOT", c.root.c_str(), 1);
+        const std::string problem = DeviceRootProblem();
+        if (!c.says) {
+            EXPECT_EQ(problem, "") << c.root;
+            continue;
+        }
+        EXPECT_NE(problem.find(c.says), std::string::npos) << c.root << ": " << problem;
+        EXPECT_NE(problem.find(c.root.string()), std::string::npos) << problem;
+        EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
+    }
+}

@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/core/DeviceFiles.h"
+#include "platform/core/ProgramGuard.h"
 #include "platform/framework/qt/Screen.h"
 
 namespace handheld {
@@ -28,7 +31,9 @@ constexpr int kConnectAttempts = 100;
 constexpr int kConnectPauseMs = 100;
 constexpr int kAnswerWaitMs = 10000;
 
-int g_lockFd = -1;
+// Held until the process ends, however it ends.
+ProgramGuard* g_guard = nullptr;
+bool g_answers = false;
 std::string g_socketPath;
 
 // A folder only this user can enter: $XDG_RUNTIME_DIR, else /tmp/heronway-<uid>. Empty when
@@ -56,14 +61,28 @@ std::string DeviceKey() {
     return hash.toHex().left(16).toStdString();
 }
 
-InstanceStart AskTheFirstToComeToFront(int argc, char** argv) {
+// Asks the holder to come to the front, at the address it recorded (read again on each
+// attempt: a first start holds the guard a moment before it listens). A tool holds the guard
+// only while it writes, so the guard is tried again too: once it is free, this start is the
+// device's program (or, when it only asks, none runs).
+InstanceStart AskTheFirstToComeToFront(int argc, char** argv, bool claimWhenFree) {
     QCoreApplication app(argc, argv);
     QLocalSocket socket;
     for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
-        socket.connectToServer(QString::fromStdString(g_socketPath));
-        if (socket.waitForConnected(kConnectPauseMs))
-            break;
+        const std::string address = ProgramGuard::RecordedAddress();
+        if (!address.empty()) {
+            socket.connectToServer(QString::fromStdString(address));
+            if (socket.waitForConnected(kConnectPauseMs))
+                break;
+        }
         QThread::msleep(kConnectPauseMs);
+        auto guard = std::make_unique<ProgramGuard>();
+        if (guard->Held()) {
+            if (!claimWhenFree)
+                return InstanceStart::NoneRuns;
+            g_guard = guard.release();
+            return InstanceStart::First;
+        }
     }
     if (socket.state() != QLocalSocket::ConnectedState)
         return InstanceStart::OtherDidNotAnswer;
@@ -88,31 +107,55 @@ void BringToFront() {
 
 }  // namespace
 
-InstanceStart ClaimDeviceInstance(int argc, char** argv) {
-    if (qEnvironmentVariableIsSet("HANDHELD_SCRIPT"))
+InstanceStart ClaimDeviceInstance(int argc, char** argv, std::string& problem) {
+    const bool scripted = qEnvironmentVariableIsSet("HANDHELD_SCRIPT");
+    auto guard = std::make_unique<ProgramGuard>();
+    switch (guard->GetState()) {
+    case ProgramGuard::State::Held:
+        g_guard = guard.release();
+        g_answers = !scripted;
         return InstanceStart::First;
-    const std::string folder = RuntimeFolder();
-    if (folder.empty())
-        return InstanceStart::First;
-    const std::string base = folder + "/heronway-" + DeviceKey();
-    g_socketPath = base + ".socket";
-    const int fd = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return InstanceStart::First;
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        g_lockFd = fd;  // held until the process ends, however it ends
-        return InstanceStart::First;
+    case ProgramGuard::State::HeldByAnother:
+        if (scripted)
+            return InstanceStart::First;
+        break;
+    case ProgramGuard::State::Unavailable:
+        problem = guard->Problem();
+        return InstanceStart::CannotGuard;
     }
-    const bool heldElsewhere = errno == EWOULDBLOCK;
-    close(fd);
-    if (!heldElsewhere)
-        return InstanceStart::First;
-    return AskTheFirstToComeToFront(argc, argv);
+    guard.reset();
+    const InstanceStart answer = AskTheFirstToComeToFront(argc, argv, true);
+    if (answer == InstanceStart::First)
+        g_answers = true;
+    else if (answer == InstanceStart::OtherDidNotAnswer)
+        problem = "Heronway already runs on this device but did not come to the front";
+    return answer;
+}
+
+InstanceStart BringRunningProgramToFront(int argc, char** argv, std::string& problem) {
+    const ProgramGuard guard;
+    switch (guard.GetState()) {
+    case ProgramGuard::State::Held:
+        return InstanceStart::NoneRuns;
+    case ProgramGuard::State::HeldByAnother:
+        break;
+    case ProgramGuard::State::Unavailable:
+        problem = guard.Problem();
+        return InstanceStart::CannotGuard;
+    }
+    const InstanceStart answer = AskTheFirstToComeToFront(argc, argv, false);
+    if (answer == InstanceStart::OtherDidNotAnswer)
+        problem = "Heronway already runs on this device but did not come to the front";
+    return answer;
 }
 
 void AnswerLaterStarts() {
-    if (g_lockFd < 0 || !QCoreApplication::instance())
+    if (!g_guard || !g_answers || !QCoreApplication::instance())
         return;
+    const std::string folder = RuntimeFolder();
+    if (folder.empty())
+        return;  // still the only program on the device; later starts say it did not answer
+    g_socketPath = folder + "/heronway-" + DeviceKey() + ".socket";
     const QString path = QString::fromStdString(g_socketPath);
     // The lock is ours, so a socket left there is a crashed start's.
     QLocalServer::removeServer(path);
@@ -122,6 +165,7 @@ void AnswerLaterStarts() {
         delete server;
         return;
     }
+    g_guard->RecordAddress(g_socketPath);
     QObject::connect(server, &QLocalServer::newConnection, server, [server] {
         while (QLocalSocket* socket = server->nextPendingConnection()) {
             QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

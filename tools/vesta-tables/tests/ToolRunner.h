@@ -24,7 +24,8 @@ struct ToolResult {
     std::string out, err;
 };
 
-// `environment` goes before the command ("TZ=Europe/Berlin LANG=de_DE.UTF-8").
+// `environment` goes before the command ("TZ=Europe/Berlin LANG=de_DE.UTF-8"); it may end
+// in a program that runs the command ("timeout 60").
 inline ToolResult RunTool(const std::string& arguments, const std::string& input = "",
                           const std::string& environment = "") {
     namespace fs = std::filesystem;

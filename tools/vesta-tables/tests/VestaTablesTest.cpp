@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ToolRunner.h"
+#include "platform/core/ProgramGuard.h"
 
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -131,6 +132,78 @@ TEST_F(VestaTablesTest, UnreadableFilesGiveAClearMessage) {
         const ToolResult r = RunTool("dump " + c.file);
         EXPECT_EQ(r.status, 1) << c.file;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+// While Vesta runs on a device (it holds the device's guard; here the test holds it), a command
+// that writes that device's tables refuses with one line and status 1 and writes nothing: the
+// program's next save would put its older tables over the change. Reading goes on.
+TEST_F(VestaTablesTest, WritersRefuseWhileTheProgramRunsOnTheDevice) {
+    const std::string table = File("BloodPressures.dat");
+    ASSERT_EQ(RunTool("load --kind 4 " + table, RowsOfKind(4).dump()).status, 0);
+    const std::string before = FileBytes(table);
+    const std::string csv = "date,systolic,diastolic,pulse\n2026-03-05T14:00:00,120,80,70\n";
+    struct Case { std::string arguments; std::string input; };
+    const Case writers[] = {
+        {"load --kind 4 " + table, RowsOfKind(4).dump()},
+        {"import --kind blood-pressure " + table, csv},
+        {"load --kind 7 " + File("Doctors.dat"), RowsOfKind(7).dump()},  // a table not there yet
+    };
+    {
+        setenv("HANDHELD_ROOT", dir_.c_str(), 1);
+        const handheld::ProgramGuard running;
+        unsetenv("HANDHELD_ROOT");
+        ASSERT_TRUE(running.Held()) << running.Problem();
+        for (const auto& c : writers) {
+            const ToolResult r = RunTool(c.arguments, c.input);
+            EXPECT_EQ(r.status, 1) << c.arguments;
+            EXPECT_EQ(r.err, "vesta-tables: Vesta is running on this device (" + dir_.string() +
+                                 "); close it first; nothing was written\n");
+        }
+        EXPECT_EQ(FileBytes(table), before);
+        EXPECT_FALSE(fs::exists(File("Doctors.dat")));
+        EXPECT_EQ(RunTool("dump " + table).status, 0);
+        EXPECT_EQ(RunTool("export " + table).status, 0);
+    }
+    for (const auto& c : writers)
+        EXPECT_EQ(RunTool(c.arguments, c.input).status, 0) << c.arguments;
+}
+
+// The file system's root is no device: a table there is not written, and neither the guard
+// nor the table lock is made beside the system's files.
+TEST_F(VestaTablesTest, TheFileSystemsRootIsNoDevice) {
+    const std::string table = "/heronway-test-" + std::to_string(getpid()) + ".dat";
+    const ToolResult r = RunTool("load --kind 4 " + table, RowsOfKind(4).dump());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("is the file system's root"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(table));
+    EXPECT_FALSE(fs::exists("/.vesta.lock"));
+    fs::remove(table);
+}
+
+// A FIFO nobody writes to, in a table's place: no command waits on it (`timeout` ends one that
+// would, with status 124), none reads or replaces it.
+TEST_F(VestaTablesTest, AFifoInATablesPlaceNeverHoldsTheTool) {
+    const fs::path program = dir_ / "Program Files" / "Heronway";
+    fs::create_directories(program);
+    const std::string fifo = (program / "BloodPressures.dat").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string quoted = "'" + fifo + "'";
+    struct Case { std::string arguments; std::string input; int status; };
+    const Case cases[] = {
+        {"dump " + quoted, "", 1},
+        {"dump --format csv " + quoted, "", 1},
+        {"export " + quoted, "", 1},
+        {"ics " + quoted, "", 1},
+        {"import --kind blood-pressure " + quoted, "date,systolic,diastolic,pulse\n2026-03-05T14:00:00,120,80,70\n", 1},
+        {"load --kind 4 " + quoted, RowsOfKind(4).dump(), 1},
+        // The report reads every table of the device; one that is no file is left out.
+        {"report --from 2026-03-01 --to 2026-03-31 -o " + File("report.pdf") + " " + dir_.string(), "", 0},
+    };
+    for (const auto& c : cases) {
+        const ToolResult r = RunTool(c.arguments, c.input, "timeout 60");
+        EXPECT_EQ(r.status, c.status) << c.arguments << ": " << r.err;
+        EXPECT_TRUE(fs::is_fifo(fifo)) << c.arguments;
     }
 }
 
