@@ -62,8 +62,8 @@ int RemoveStaleWorkingFolders(const std::string& parent, const std::string& pref
             continue;
         Owner owner = OwnerOf(folder);
         if (owner == Owner::NoFile) {
-            const auto age = std::chrono::system_clock::now() -
-                             std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
+            const auto age =
+                std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
             owner = age > kOwnerlessGrace ? Owner::Gone : Owner::Live;
         }
         if (owner != Owner::Gone)

@@ -59,8 +59,8 @@ std::string DeviceRootProblem() {
     // Followed through links and "..", so that no spelling of "/" slips by.
     const std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(root, error), error);
     if (!error && real == real.root_path())
-        return "the device folder " + root.string() +
-               " is the file system's root; set HANDHELD_ROOT to a folder of its own";
+        return "the device folder " + root.string()
+               + " is the file system's root; set HANDHELD_ROOT to a folder of its own";
     struct stat info {};
     const bool found = ::stat(root.c_str(), &info) == 0;
     if ((found && !S_ISDIR(info.st_mode)) || (!found && errno == ENOTDIR))

@@ -42,8 +42,9 @@ ProgramGuard::ProgramGuard() {
         errno = EINVAL;
     }
     if (m_fd < 0) {
-        m_problem = "cannot make the device's guard " + path.string() + ": " +
-                    (errno == EINVAL ? std::string("something other than a file is in its place") : std::strerror(errno));
+        m_problem =
+            "cannot make the device's guard " + path.string() + ": "
+            + (errno == EINVAL ? std::string("something other than a file is in its place") : std::strerror(errno));
         return;
     }
     if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {

@@ -88,8 +88,8 @@ protected:
     // True while some program holds the device's guard (in the device folder itself): the
     // test cannot take it then.
     bool LockHeld(const QString& device) const {
-        const int fd = open(QDir(device).filePath(QStringLiteral(".vesta.lock")).toLocal8Bit().constData(),
-                            O_RDWR | O_CLOEXEC);
+        const int fd =
+            open(QDir(device).filePath(QStringLiteral(".vesta.lock")).toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
         if (fd < 0)
             return false;
         const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
@@ -198,8 +198,8 @@ TEST_F(SingleInstanceTest, ADeviceThatCannotBeGuardedIsRefused) {
     for (const Case& c : cases) {
         const Ended start = StartAgain(c.root);
         EXPECT_EQ(start.status, 1) << c.root.toStdString() << ": " << start.errors.toStdString();
-        EXPECT_TRUE(start.errors.contains(QLatin1String(c.says))) << c.root.toStdString() << ": "
-                                                                 << start.errors.toStdString();
+        EXPECT_TRUE(start.errors.contains(QLatin1String(c.says)))
+            << c.root.toStdString() << ": " << start.errors.toStdString();
         EXPECT_EQ(start.errors.count(QLatin1Char('\n')), 1) << start.errors.toStdString();
     }
     EXPECT_FALSE(QFile::exists(QStringLiteral("/.vesta.lock")));
@@ -234,7 +234,8 @@ TEST_F(SingleInstanceTest, AToolThatWritesRefusesBesideTheRunningProgram) {
     file.close();
 
     QProcess* first = StartFirst(device);
-    const QByteArray rows = R"([{"date":"3/5/2026 2:00:00 PM","systolic":"80","asystolic":"120","pulse":"70","notes":""}])";
+    const QByteArray rows =
+        R"([{"date":"3/5/2026 2:00:00 PM","systolic":"80","asystolic":"120","pulse":"70","notes":""}])";
     const struct {
         QStringList arguments;
         QByteArray input;

@@ -131,14 +131,10 @@ TEST_F(DeviceFilesTest, TheFileSystemsRootAndNonFoldersAreNoDevice) {
         const char* says;  // nullptr: accepted
     };
     const Case cases[] = {
-        {"/", "is the file system's root"},
-        {"/.", "is the file system's root"},
-        {"//", "is the file system's root"},
-        {root_ / "link to the root", "is the file system's root"},
-        {root_ / "a file", "is not a folder"},
-        {root_ / "a file" / "below", "is not a folder"},
-        {root_ / "a folder", nullptr},
-        {root_ / "not made yet", nullptr},
+        {"/", "is the file system's root"},    {"/.", "is the file system's root"},
+        {"//", "is the file system's root"},   {root_ / "link to the root", "is the file system's root"},
+        {root_ / "a file", "is not a folder"}, {root_ / "a file" / "below", "is not a folder"},
+        {root_ / "a folder", nullptr},         {root_ / "not made yet", nullptr},
     };
     for (const Case& c : cases) {
         setenv("HANDHELD_ROOT", c.root.c_str(), 1);

@@ -50,8 +50,7 @@ TEST_F(ProgramGuardTest, OneHolderPerDeviceFolder) {
     UseDevice(base_ / "device");
     std::string refusal;
     EXPECT_FALSE(WriterGuard().Allows(refusal));
-    EXPECT_EQ(refusal, "Vesta is running on this device (" +
-                           (base_ / "device").string() + "); close it first");
+    EXPECT_EQ(refusal, "Vesta is running on this device (" + (base_ / "device").string() + "); close it first");
     first.reset();
     EXPECT_TRUE(WriterGuard().Allows(refusal));
 }

@@ -119,9 +119,7 @@ InstanceStart ClaimDeviceInstance(int argc, char** argv, std::string& problem) {
         if (scripted)
             return InstanceStart::First;
         break;
-    case ProgramGuard::State::Unavailable:
-        problem = guard->Problem();
-        return InstanceStart::CannotGuard;
+    case ProgramGuard::State::Unavailable: problem = guard->Problem(); return InstanceStart::CannotGuard;
     }
     guard.reset();
     const InstanceStart answer = AskTheFirstToComeToFront(argc, argv, true);
@@ -135,13 +133,9 @@ InstanceStart ClaimDeviceInstance(int argc, char** argv, std::string& problem) {
 InstanceStart BringRunningProgramToFront(int argc, char** argv, std::string& problem) {
     const ProgramGuard guard;
     switch (guard.GetState()) {
-    case ProgramGuard::State::Held:
-        return InstanceStart::NoneRuns;
-    case ProgramGuard::State::HeldByAnother:
-        break;
-    case ProgramGuard::State::Unavailable:
-        problem = guard.Problem();
-        return InstanceStart::CannotGuard;
+    case ProgramGuard::State::Held: return InstanceStart::NoneRuns;
+    case ProgramGuard::State::HeldByAnother: break;
+    case ProgramGuard::State::Unavailable: problem = guard.Problem(); return InstanceStart::CannotGuard;
     }
     const InstanceStart answer = AskTheFirstToComeToFront(argc, argv, false);
     if (answer == InstanceStart::OtherDidNotAnswer)

@@ -12,11 +12,11 @@
 namespace handheld {
 
 enum class InstanceStart {
-    First,                  // go on: this is the device's program
-    BroughtOtherToFront,    // another start runs on this device and came to the front
-    OtherDidNotAnswer,      // another start holds the device but did not answer in time
-    CannotGuard,            // the guard could not be made or taken: the program must not run
-    NoneRuns,               // only asked to bring the program to the front, and none runs
+    First,                // go on: this is the device's program
+    BroughtOtherToFront,  // another start runs on this device and came to the front
+    OtherDidNotAnswer,    // another start holds the device but did not answer in time
+    CannotGuard,          // the guard could not be made or taken: the program must not run
+    NoneRuns,             // only asked to bring the program to the front, and none runs
 };
 
 // At the very start of main, before the application object runs. With CannotGuard (or

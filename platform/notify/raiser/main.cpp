@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
     args.removeFirst();
     const QString command = args.value(0);
     const QStringList options = args.mid(1);
-    if (const std::string problem = DeviceRootProblem(); !problem.empty() && (command == "run" || command == "raise-due" || command == "list")) {
+    if (const std::string problem = DeviceRootProblem();
+        !problem.empty() && (command == "run" || command == "raise-due" || command == "list")) {
         std::fprintf(stderr, "handheld-notify: %s\n", problem.c_str());
         return 1;
     }

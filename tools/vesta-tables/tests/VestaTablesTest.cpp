@@ -143,7 +143,10 @@ TEST_F(VestaTablesTest, WritersRefuseWhileTheProgramRunsOnTheDevice) {
     ASSERT_EQ(RunTool("load --kind 4 " + table, RowsOfKind(4).dump()).status, 0);
     const std::string before = FileBytes(table);
     const std::string csv = "date,systolic,diastolic,pulse\n2026-03-05T14:00:00,120,80,70\n";
-    struct Case { std::string arguments; std::string input; };
+    struct Case {
+        std::string arguments;
+        std::string input;
+    };
     const Case writers[] = {
         {"load --kind 4 " + table, RowsOfKind(4).dump()},
         {"import --kind blood-pressure " + table, csv},
@@ -157,8 +160,8 @@ TEST_F(VestaTablesTest, WritersRefuseWhileTheProgramRunsOnTheDevice) {
         for (const auto& c : writers) {
             const ToolResult r = RunTool(c.arguments, c.input);
             EXPECT_EQ(r.status, 1) << c.arguments;
-            EXPECT_EQ(r.err, "vesta-tables: Vesta is running on this device (" + dir_.string() +
-                                 "); close it first; nothing was written\n");
+            EXPECT_EQ(r.err, "vesta-tables: Vesta is running on this device (" + dir_.string()
+                                 + "); close it first; nothing was written\n");
         }
         EXPECT_EQ(FileBytes(table), before);
         EXPECT_FALSE(fs::exists(File("Doctors.dat")));
@@ -189,7 +192,11 @@ TEST_F(VestaTablesTest, AFifoInATablesPlaceNeverHoldsTheTool) {
     const std::string fifo = (program / "BloodPressures.dat").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string quoted = "'" + fifo + "'";
-    struct Case { std::string arguments; std::string input; int status; };
+    struct Case {
+        std::string arguments;
+        std::string input;
+        int status;
+    };
     const Case cases[] = {
         {"dump " + quoted, "", 1},
         {"dump --format csv " + quoted, "", 1},
