@@ -5,7 +5,8 @@
 # reminder raiser when it is not running, and opens the program on the handheld's screen.
 #
 #   scripts/run.sh                      start in a window (needs a display)
-#   scripts/run.sh --vnc [port]         no display: serve the screen over VNC (default 5900)
+#   scripts/run.sh --vnc [port]         no display: serve the screen over VNC on the loopback
+#                                       address (default port 5900; heronway --help tells more)
 #   scripts/run.sh --screenshot FILE    no display: write a picture of the home screen and end
 #
 # HANDHELD_ROOT names the device folder (default $XDG_DATA_HOME/heronway/device); the user's
@@ -15,7 +16,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
 case "${1:-}" in
-  -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
 esac
 
 "$top/scripts/build.sh" --target Vesta VestaSetup CEAppMgr handheld-notify heronway_launcher
