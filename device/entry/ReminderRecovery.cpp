@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -17,37 +19,83 @@ using namespace handheld;
 
 namespace {
 
-// A pending reminder of this program, with its title and text.
+// A reminder of this program, with its title and text.
 struct ListedReminder {
     PendingReminder reminder;
     TitleAndText titleAndText;
 };
 
-// This program's pending notifications, in the platform's order, from one look at the store.
-std::vector<ListedReminder> PendingReminders() {
-    std::vector<ListedReminder> pending;
+// This program's notifications, in the platform's order, from one look at the store: the
+// pending ones, or (`signalledToo`) those already shown as well.
+std::vector<ListedReminder> ListReminders(bool signalledToo) {
+    std::vector<ListedReminder> listed;
     NotificationSnapshot snapshot;
     std::uint32_t count = 0;
     CeGetUserNotificationHandles(nullptr, 0, &count);
     if (count == 0)
-        return pending;
+        return listed;
     std::vector<HNOTIFICATION> handles(count);
     if (!CeGetUserNotificationHandles(handles.data(), count, &count))
-        return pending;
+        return listed;
     NotificationInfo read;
     for (HNOTIFICATION handle : handles) {
         if (!read.Read(handle))
             continue;
         const CE_NOTIFICATION_INFO_HEADER* info = read.Header();
         const CE_USER_NOTIFICATION* user = info->pceun;
-        if (info->dwStatus == CNS_SIGNALLED || !user || !user->pwszDialogTitle || !user->pwszDialogText ||
-            !info->pcent || !info->pcent->lpszApplication ||
+        if ((info->dwStatus == CNS_SIGNALLED && !signalledToo) || !user || !user->pwszDialogTitle ||
+            !user->pwszDialogText || !info->pcent || !info->pcent->lpszApplication ||
             std::u16string_view(info->pcent->lpszApplication) != ReminderService::kApplicationName)
             continue;
-        pending.push_back({PendingReminderOf(handle, info->pcent->stStartTime),
-                           {user->pwszDialogTitle, user->pwszDialogText}});
+        listed.push_back({PendingReminderOf(handle, info->pcent->stStartTime),
+                          {user->pwszDialogTitle, user->pwszDialogText}});
     }
-    return pending;
+    return listed;
+}
+
+std::vector<ListedReminder> PendingReminders() { return ListReminders(false); }
+
+// When the notification store was made anew over a damaged one, schedules again the reminder
+// of every visit and intake that has one and whose moment is still ahead, and of each whose
+// moment has passed since the damaged store was last known good (never raised from it: the
+// raiser shows it late, once). A reminder the fresh store holds already, pending or shown, for
+// the same title, text and moment (set by a save since, or by a rescheduling cut short) is not
+// scheduled twice. The store's mark is cleared only once every one is back; otherwise the
+// next piece of reminder work tries again.
+void ScheduleWhatTheStoreLost(const CRecordTable<TVisitDoctor>& visits, const CRecordTable<TTakeMedicine>& intakes) {
+    if (!NotificationStoreNeedsRescheduling())
+        return;
+    const std::string goodUntil = NotificationStoreGoodUntil();
+    const std::string now = ReminderTimeText(DateTime::Now());
+    std::map<std::pair<TitleAndText, std::string>, int> present;
+    for (const ListedReminder& listed : ListReminders(true))
+        ++present[{listed.titleAndText, listed.reminder.time}];
+    bool allScheduled = true;
+    auto reschedule = [&](const auto& row) {
+        if (row.remind == 0)
+            return;
+        const std::string time = ReminderTime(row);
+        if (time.empty())
+            return;
+        const bool owedLate = !goodUntil.empty() && time > goodUntil;
+        if (time <= now && !owedLate)
+            return;  // raised before the damage: the reminder check clears its flag
+        if (auto found = present.find({StoredTitleAndText(row), time}); found != present.end() && found->second > 0) {
+            --found->second;
+            return;
+        }
+        std::u16string text;
+        row.GetReminderText(text);
+        const std::int32_t minutes = std::max(0, LeadTimeMinutes(row.before));
+        if (ReminderService::ScheduleReminder(row.GetReminderTitle(), text, row.date, minutes) == 0)
+            allScheduled = false;
+    };
+    for (const TTakeMedicine& intake : intakes)
+        reschedule(intake);
+    for (const TVisitDoctor& visit : visits)
+        reschedule(visit);
+    if (allScheduled)
+        MarkNotificationStoreRescheduled();
 }
 
 bool IsReminderTitle(const std::u16string& title) {
@@ -86,36 +134,16 @@ public:
 
     void BeforeCheck(const CRecordTable<TVisitDoctor>& visits, const CRecordTable<TTakeMedicine>& intakes,
                      bool) override {
-        if (!NotificationStoreNeedsRescheduling())
-            return;
-        // What is pending already (a rescheduling cut short by a crash) is not scheduled twice.
-        std::map<TitleAndText, int> pending;
-        for (const ListedReminder& listed : PendingReminders())
-            ++pending[listed.titleAndText];
-        bool allScheduled = true;
-        auto reschedule = [&](const auto& row) {
-            if (row.remind == 0)
-                return;
-            const std::int32_t minutes = std::max(0, LeadTimeMinutes(row.before));
-            if (row.date.Minus(0, 0, minutes, 0).days <= DateTime::Now().days)
-                return;  // its moment has passed: the reminder check clears its flag
-            const TitleAndText key = StoredTitleAndText(row);
-            if (auto found = pending.find(key); found != pending.end() && found->second > 0) {
-                --found->second;
-                return;
-            }
-            std::u16string text;
-            row.GetReminderText(text);
-            if (ReminderService::ScheduleReminder(row.GetReminderTitle(), text, row.date, minutes) == 0)
-                allScheduled = false;
-        };
-        for (const TTakeMedicine& intake : intakes)
-            reschedule(intake);
-        for (const TVisitDoctor& visit : visits)
-            reschedule(visit);
-        // Marked done only when every reminder is back; otherwise the next start tries again.
-        if (allScheduled)
-            MarkNotificationStoreRescheduled();
+        ScheduleWhatTheStoreLost(visits, intakes);
+    }
+
+    // One action of the person on the notifications; at its end, a store found damaged on the
+    // way (by this program or by the raiser) is filled again from the tables at once.
+    void BeginWork() override { actions_.push_back(std::make_unique<NotificationAction>()); }
+    void EndWork(const CRecordTable<TVisitDoctor>& visits, const CRecordTable<TTakeMedicine>& intakes) override {
+        ScheduleWhatTheStoreLost(visits, intakes);
+        if (!actions_.empty())
+            actions_.pop_back();
     }
 
     void AfterCheck(const CRecordTable<TVisitDoctor>& visits, const CRecordTable<TTakeMedicine>& intakes,
@@ -140,14 +168,17 @@ public:
                 claimed[StoredTitleAndText(visit)].push_back(ReminderTime(visit));
 
         // More reminders with one text than rows that want it: a crash in the middle of an
-        // edit that kept the text but moved the time. Those set for a time no row wants go.
+        // edit that kept the text but moved the time. Those set for a time no row wants go,
+        // all in one change of the store.
         std::map<TitleAndText, std::vector<PendingReminder>> byText;
         for (const ListedReminder& listed : candidates)
             byText[listed.titleAndText].push_back(listed.reminder);
+        std::vector<HNOTIFICATION> surplus;
         for (const auto& [key, reminders] : byText)
             if (const auto rows = claimed.find(key); rows != claimed.end())
                 for (HNOTIFICATION handle : SurplusReminders(reminders, rows->second))
-                    ReminderService::WithdrawReminder(handle);
+                    surplus.push_back(handle);
+        CeClearUserNotifications(surplus);
 
         std::erase_if(candidates, [&](const ListedReminder& listed) { return claimed.contains(listed.titleAndText); });
         if (candidates.empty())
@@ -155,24 +186,33 @@ public:
 
         // A row the reminder service matches in another way (a text written under another
         // locale) claims the reminder it finds.
-        NotificationSnapshot snapshot;
-        auto claimByLookup = [&](const auto& row) {
-            if (row.remind == 0)
-                return;
-            std::u16string text;
-            row.GetReminderText(text);
-            const std::uint32_t handle = ReminderService::FindPendingReminder(row.GetReminderTitle(), text);
-            std::erase_if(candidates, [&](const ListedReminder& listed) { return listed.reminder.handle == handle; });
-        };
-        for (const TTakeMedicine& intake : intakes)
-            claimByLookup(intake);
-        for (const TVisitDoctor& visit : visits)
-            claimByLookup(visit);
+        std::unordered_set<HNOTIFICATION> claimedByLookup;
+        {
+            NotificationSnapshot snapshot;
+            auto claimByLookup = [&](const auto& row) {
+                if (row.remind == 0)
+                    return;
+                std::u16string text;
+                row.GetReminderText(text);
+                claimedByLookup.insert(ReminderService::FindPendingReminder(row.GetReminderTitle(), text));
+            };
+            for (const TTakeMedicine& intake : intakes)
+                claimByLookup(intake);
+            for (const TVisitDoctor& visit : visits)
+                claimByLookup(visit);
+        }
 
+        // Every orphan goes in one change of the store: linear in their number, one wait at
+        // most for a locked store.
+        std::vector<HNOTIFICATION> orphans;
         for (const ListedReminder& orphan : candidates)
-            if (InThisLocalesForm(orphan.titleAndText.second))
-                ReminderService::WithdrawReminder(orphan.reminder.handle);
+            if (!claimedByLookup.contains(orphan.reminder.handle) && InThisLocalesForm(orphan.titleAndText.second))
+                orphans.push_back(orphan.reminder.handle);
+        CeClearUserNotifications(orphans);
     }
+
+private:
+    std::vector<std::unique_ptr<NotificationAction>> actions_;
 };
 
 }  // namespace

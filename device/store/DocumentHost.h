@@ -10,6 +10,9 @@ class DocumentHost {
 public:
     virtual ~DocumentHost() = default;
     virtual void AttachDocument(CVestaDoc* document) = 0;
+    // True when the host runs the load's reminder work itself once its window is shown
+    // (CVestaDoc::RunPendingReminderWork), so that the window paints before that work.
+    virtual bool DefersLoadReminderWork() const { return false; }
 };
 
 void SetDocumentHost(DocumentHost* host);

@@ -5,6 +5,7 @@
 namespace {
 PendingReminderCheck* g_check = nullptr;
 LoadReminderSteps* g_steps = nullptr;
+int g_workDepth = 0;
 
 template <class Row> void CheckRows(CRecordTable<Row>& rows) {
     SetRemindFlags(rows, [](const Row& row) {
@@ -77,4 +78,16 @@ ReminderCheckLoad::ReminderCheckLoad() : check_(g_check) {
 ReminderCheckLoad::~ReminderCheckLoad() {
     if (check_)
         check_->EndLoad();
+}
+
+ReminderWork::ReminderWork(const CRecordTable<TVisitDoctor>& visits, const CRecordTable<TTakeMedicine>& intakes)
+    : m_visits(visits), m_intakes(intakes), m_steps(g_workDepth++ == 0 ? g_steps : nullptr) {
+    if (m_steps)
+        m_steps->BeginWork();
+}
+
+ReminderWork::~ReminderWork() {
+    if (m_steps)
+        m_steps->EndWork(m_visits, m_intakes);
+    --g_workDepth;
 }

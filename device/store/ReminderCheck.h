@@ -59,9 +59,32 @@ public:
     // looks at the flags as the files hold them). Otherwise they look only at rows whose
     // reminder the check found pending.
     virtual bool NeedEveryRow() { return true; }
+
+    // Around a load's reminder work and around each change of rows with reminders
+    // (ReminderWork): the steps make it one action of the person on the notifications (a
+    // locked store is waited for once in it), and at its end schedule again, from these
+    // tables, whatever a notification store made anew meanwhile lost, wherever the damage
+    // was found.
+    virtual void BeginWork() {}
+    virtual void EndWork(const CRecordTable<TVisitDoctor>& visits, const CRecordTable<TTakeMedicine>& intakes) {}
 };
 
 void SetLoadReminderSteps(LoadReminderSteps* steps);
+
+// Brackets one piece of reminder work over the document's two tables with reminders (see
+// LoadReminderSteps::BeginWork). Nests: only the outermost bracket counts.
+class ReminderWork {
+public:
+    ReminderWork(const CRecordTable<TVisitDoctor>& visits, const CRecordTable<TTakeMedicine>& intakes);
+    ~ReminderWork();
+    ReminderWork(const ReminderWork&) = delete;
+    ReminderWork& operator=(const ReminderWork&) = delete;
+
+private:
+    const CRecordTable<TVisitDoctor>& m_visits;
+    const CRecordTable<TTakeMedicine>& m_intakes;
+    LoadReminderSteps* m_steps;
+};
 
 // What a load's reminder work needs of the visits and of the intakes, from one look at the
 // platform's notifications when the load starts.

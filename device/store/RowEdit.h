@@ -7,11 +7,15 @@
 // former one withdrawn only once the write stood (after a failed write the new one is
 // withdrawn again). A failure or a crash at any point leaves at worst one reminder too many,
 // never one too few. The device's table lock is held for the whole change, so that another
-// writer on the device never sees the reminders half swapped.
+// writer on the device never sees the reminders half swapped. The reminder steps run as one
+// piece of reminder work (ReminderCheck.h): a locked notification store is waited for once,
+// and a store found damaged on the way is filled again from the tables before the call returns.
 
+#include <optional>
 #include <utility>
 
 #include "device/store/RecordTable.h"
+#include "device/store/ReminderCheck.h"
 #include "device/store/SaveResult.h"
 #include "device/store/VestaDoc.h"
 #include "platform/core/DeviceLock.h"
@@ -39,6 +43,9 @@ SaveResult PutRow(CVestaDoc& doc, CRecordTable<T>& table, int index, const T& ro
     handheld::DeviceLock lock(handheld::kTablesLockName);
     if (!lock.Held())
         return SaveResult{SaveStatus::NotWritten, {}, {}};
+    std::optional<ReminderWork> work;
+    if (reminder)
+        work.emplace(doc.m_visitDoctors, doc.m_takeMedicines);
     if (reminder && !reminder->ScheduleNew())
         return SaveResult{SaveStatus::ReminderNotSet, {}, {}};
 
@@ -75,6 +82,9 @@ SaveResult RemoveRow(CVestaDoc& doc, CRecordTable<T>& table, int index, RowRemin
     handheld::DeviceLock lock(handheld::kTablesLockName);
     if (!lock.Held())
         return SaveResult{SaveStatus::NotWritten, {}, {}};
+    std::optional<ReminderWork> work;
+    if (reminder)
+        work.emplace(doc.m_visitDoctors, doc.m_takeMedicines);
     if (reminder && !reminder->ScheduleNew())
         return SaveResult{SaveStatus::ReminderNotSet, {}, {}};
     T row = std::as_const(table).GetAt(index);

@@ -1,6 +1,7 @@
 #include "device/store/VestaDoc.h"
 
 #include <memory>
+#include <type_traits>
 
 #include "device/store/DamagedCopy.h"
 #include "device/store/DocumentHost.h"
@@ -32,18 +33,24 @@ CVestaDoc::~CVestaDoc() {
         g_current = nullptr;
 }
 
-template <class T> void CVestaDoc::Load(CRecordTable<T>& table, void (*afterRead)(CRecordTable<T>&)) {
+template <class T> void CVestaDoc::Load(CRecordTable<T>& table) {
     m_readDamaged[T::kKind] = false;
+    m_clearRemindOnRead[T::kKind] = false;
     auto file = std::make_shared<handheld::DeviceFile>();
     if (!file->OpenForReading(GetDataFilePath(T::kFileName)))
         return;  // missing, or not a regular file: the table stays empty
-    table.DeferRead([this, file, afterRead](CRecordTable<T>& rows) {
+    table.DeferRead([this, file](CRecordTable<T>& rows) {
         bool damaged = false;
         ReadTable(*file, rows, &damaged);
         file->Close();
         m_readDamaged[T::kKind] = damaged;
-        if (afterRead)
-            afterRead(rows);
+        if constexpr (std::is_same_v<T, TVisitDoctor> || std::is_same_v<T, TTakeMedicine>) {
+            // Nobody sees these rows before the load's reminder work has run over them.
+            RunPendingReminderWork();
+            if (m_clearRemindOnRead[T::kKind])
+                ClearRemindFlags(rows);
+            m_clearRemindOnRead[T::kKind] = false;
+        }
     });
 }
 
@@ -97,17 +104,12 @@ template SaveResult CVestaDoc::Write(CRecordTable<TVisitDoctor>&);
 bool CVestaDoc::LoadTables() {
     if (!CDocument::OnNewDocument())
         return false;
-    // No other writer on the device changes a table or its reminders while this load opens
-    // them and looks for reminders that no row holds any more. Without the lock in time the
-    // tables are opened all the same, and that look is left for another start.
-    handheld::DeviceLock lock(handheld::kTablesLockName);
-    const bool steady = lock.Held();
-    // Whether each visit's and intake's reminder is still pending. A table none of whose
-    // reminders can be pending (no pending notification carries its title, nothing to
-    // schedule again) has every row's flag read 0 and waits for its first use like the
-    // others; otherwise it is read now and checked.
-    const LoadReminderPlan reminders = PlanLoadReminderWork(steady);
-    using enum LoadReminderWork;
+    m_pendingReminderWork = nullptr;
+    // No other writer on the device changes a table or its reminders from the moment this
+    // load opens them until its reminder work has looked for reminders that no row holds any
+    // more. Without the lock in time the tables are opened all the same, and that look is left
+    // for another start.
+    auto lock = std::make_shared<handheld::DeviceLock>(handheld::kTablesLockName);
     // Each table file is opened now and read on the table's first use: the home screen shows
     // no rows, so start-up does not wait for them. Every writer replaces a table file by
     // renaming a new one over it, so the file opened here keeps the bytes it has now, and a
@@ -118,9 +120,49 @@ bool CVestaDoc::LoadTables() {
     Load(m_doctorTypes);
     Load(m_measures);
     Load(m_medicines);
-    Load(m_takeMedicines, reminders.intakes == ClearOnRead ? &ClearRemindFlags<TTakeMedicine> : nullptr);
+    Load(m_takeMedicines);
     Load(m_temperatureTypes);
-    Load(m_visitDoctors, reminders.visits == ClearOnRead ? &ClearRemindFlags<TVisitDoctor> : nullptr);
+    Load(m_visitDoctors);
+    // The reminder work may wait for the notification store and reads the tables with
+    // reminders. The program runs it once its window is shown; it runs before that when the
+    // visits or intakes are used first, so no row is ever seen before it.
+    m_pendingReminderWork = [this, lock] { RunLoadReminderWork(lock->Held()); };
+    if (!g_host || !g_host->DefersLoadReminderWork())
+        RunPendingReminderWork();
+    return true;
+}
+
+void CVestaDoc::RunPendingReminderWork() {
+    if (!m_pendingReminderWork)
+        return;
+    // Moved out first: the work reads the tables, whose reads come back here.
+    const std::function<void()> work = std::move(m_pendingReminderWork);
+    m_pendingReminderWork = nullptr;
+    work();
+}
+
+bool CVestaDoc::HasPendingReminderWork() const { return static_cast<bool>(m_pendingReminderWork); }
+
+void CVestaDoc::RunLoadReminderWork(bool steady) {
+    ReminderWork bracket(m_visitDoctors, m_takeMedicines);
+    // Whether each visit's and intake's reminder is still pending. A table none of whose
+    // reminders can be pending (no pending notification carries its title, nothing to
+    // schedule again) has every row's flag read 0 and waits for its first use like the
+    // others (or has them cleared now, when this work runs at its first use); otherwise it is
+    // read now and checked.
+    const LoadReminderPlan reminders = PlanLoadReminderWork(steady);
+    using enum LoadReminderWork;
+    auto clear = [this](auto& table, LoadReminderWork work) {
+        using Row = typename std::decay_t<decltype(table)>::Record;
+        if (work != ClearOnRead)
+            return;
+        if (table.HasDeferredRead())
+            m_clearRemindOnRead[Row::kKind] = true;
+        else
+            ClearRemindFlags(table);
+    };
+    clear(m_takeMedicines, reminders.intakes);
+    clear(m_visitDoctors, reminders.visits);
     if (reminders.visits == OverRowsNow || reminders.intakes == OverRowsNow) {
         // A table left for later holds no row the check would leave a reminder, so the steps
         // see it as empty.
@@ -129,7 +171,6 @@ bool CVestaDoc::LoadTables() {
         RunLoadReminderCheck(reminders.visits == OverRowsNow ? m_visitDoctors : noVisits,
                              reminders.intakes == OverRowsNow ? m_takeMedicines : noIntakes, steady);
     }
-    return true;
 }
 
 void CVestaDoc::ReadEveryTable() const {

@@ -7,6 +7,7 @@
 // table, writes it, puts memory back when the write fails, and returns what happened.
 
 #include <bitset>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,14 @@ public:
     // the outcome of each file. A table's rows are read from the file opened here on the
     // table's first use (CRecordTable::DeferRead); what every caller sees is the same.
     bool OnNewDocument() override { return LoadTables(); }
+    // Opens the tables, then runs the load's reminder work (ReminderCheck.h): at once, or,
+    // when the document host defers it (DocumentHost::DefersLoadReminderWork), at the first
+    // use of the visits or intakes or when the host calls RunPendingReminderWork, whichever
+    // comes first. The device's table lock is held from the opening until that work is done.
     bool LoadTables();
+    // Runs the load's reminder work if it has not run yet.
+    void RunPendingReminderWork();
+    bool HasPendingReminderWork() const;
     // Reads now every table still waiting for its first use.
     void ReadEveryTable() const;
     void Serialize(handheld::CArchive& archive) override {}
@@ -57,12 +65,16 @@ public:
     CRecordTable<TVisitDoctor> m_visitDoctors;
 
 private:
-    // Opens the table's file and leaves its read to the table's first use; `afterRead` runs
-    // over the rows once they are read.
-    template <class T> void Load(CRecordTable<T>& table, void (*afterRead)(CRecordTable<T>&) = nullptr);
+    // Opens the table's file and leaves its read to the table's first use.
+    template <class T> void Load(CRecordTable<T>& table);
     void ReadTableOfKind(std::uint32_t kind) const;
+    void RunLoadReminderWork(bool steady);
 
     std::bitset<10> m_readDamaged;  // by table kind, known once the table is read
+    // By table kind: the load's reminder work found no reminder of the table pending, so its
+    // rows' flags read 0 once the table is read.
+    std::bitset<10> m_clearRemindOnRead;
+    std::function<void()> m_pendingReminderWork;
 };
 
 // The one document, as every dialog, view and frame command reaches it: the document most

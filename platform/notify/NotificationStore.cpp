@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <fcntl.h>
 #include <unordered_map>
 #include <sqlite3.h>
@@ -55,6 +56,7 @@ CREATE TABLE IF NOT EXISTS store_state (name TEXT PRIMARY KEY, value TEXT);
 )sql";
 
 constexpr const char* kRecreatedMark = "recreated";
+constexpr const char* kGoodUntilMark = "good-until";
 
 bool IsCorruption(int code) {
     code &= 0xff;
@@ -118,6 +120,85 @@ bool MoveAside(const std::filesystem::path& path, unsigned long long inode,
             ::rename(from.c_str(), (aside.string() + suffix).c_str());
     }
     return true;
+}
+
+// A -shm file beside a store that can be written but that this process cannot write: left
+// by a run that had the store read-only. SQLite would open the store read-only through it for
+// ever, so every reminder would fail; the store is treated as damaged.
+bool HasStaleSharedMemory(const std::filesystem::path& path) {
+    const std::string shm = path.string() + "-shm";
+    return ::access(shm.c_str(), F_OK) == 0 && ::access(shm.c_str(), W_OK) != 0 &&
+           ::access(path.c_str(), W_OK) == 0;
+}
+
+// Seconds since the epoch of a device time text, counted as if it were UTC (only differences
+// between two such values are used).
+std::optional<std::int64_t> DeviceSeconds(const std::string& text) {
+    std::tm parts {};
+    if (text.size() < 19 || std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d", &parts.tm_year, &parts.tm_mon,
+                                        &parts.tm_mday, &parts.tm_hour, &parts.tm_min, &parts.tm_sec) != 6)
+        return std::nullopt;
+    parts.tm_year -= 1900;
+    parts.tm_mon -= 1;
+    return std::int64_t(::timegm(&parts));
+}
+
+// The device time of the damaged store's last write: the later modification time of the file
+// and its -wal, taken back from the device's clock by as long ago as it was (so that a device
+// clock set for a test reads it in its own terms).
+std::string LastWriteInDeviceTime(const std::filesystem::path& path) {
+    std::time_t written = 0;
+    for (const std::string& name : {path.string(), path.string() + "-wal"}) {
+        struct stat info {};
+        if (::stat(name.c_str(), &info) == 0)
+            written = std::max(written, info.st_mtime);
+    }
+    const std::string now = CurrentLocalTimeText();
+    const auto nowSeconds = DeviceSeconds(now);
+    if (!nowSeconds || written == 0)
+        return now;
+    const std::int64_t ago = std::max<std::int64_t>(0, std::int64_t(std::time(nullptr)) - written);
+    const std::time_t at = std::time_t(*nowSeconds - ago);
+    std::tm parts {};
+    ::gmtime_r(&at, &parts);
+    return FormatLocalTime(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min,
+                           parts.tm_sec);
+}
+
+// What a damaged store that was itself made anew, and not yet rescheduled, says it was good
+// until: the reminders after that moment are still owed. Read as far as the damage lets.
+std::optional<std::string> OwedSinceBestEffort(const std::filesystem::path& path) {
+    // Opened as immutable: nothing is created or changed beside the damaged file.
+    std::string uri = "file:";
+    for (const char c : path.string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    uri += "?immutable=1";
+    sqlite3* db = nullptr;
+    std::optional<std::string> owed;
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* query = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "SELECT value FROM store_state WHERE name = 'good-until' AND EXISTS "
+                               "(SELECT 1 FROM store_state WHERE name = 'recreated')",
+                               -1, &query, nullptr) == SQLITE_OK &&
+            sqlite3_step(query) == SQLITE_ROW) {
+            if (const auto* text = sqlite3_column_text16(query, 0)) {
+                const std::u16string value(static_cast<const char16_t*>(text),
+                                           std::size_t(sqlite3_column_bytes16(query, 0)) / 2);
+                owed = std::string(value.begin(), value.end());
+            }
+        }
+        sqlite3_finalize(query);
+    }
+    sqlite3_close(db);
+    return owed;
 }
 
 // Texts go in and out as UTF-16 in the file's own encoding, so they come back unit for unit,
@@ -202,14 +283,64 @@ bool PrepareFile(const std::filesystem::path& path, std::string& error) {
 
 }  // namespace
 
+namespace {
+LockWaitCounts g_waits;
+std::chrono::milliseconds g_testFullWait{0};
+std::mutex g_patienceMutex;  // the program's calls may come from more than one thread
+}  // namespace
+
 std::chrono::milliseconds LockPatience::AllowedWait(Clock::time_point now) const {
-    if (lastGiveUp_ && now - *lastGiveUp_ < kShortWindow)
-        return kShortWait;
-    return kFullWait;
+    if (actionDepth_ > 0 && actionGaveUp_)
+        return std::chrono::milliseconds{0};
+    const bool shortened = lastGiveUp_ && now - *lastGiveUp_ < kShortWindow;
+    if (g_testFullWait.count() > 0)
+        return shortened ? std::min(g_testFullWait, kShortWait) : g_testFullWait;
+    return shortened ? kShortWait : kFullWait;
 }
 
 void LockPatience::GaveUp(Clock::time_point now) {
     lastGiveUp_ = now;
+    if (actionDepth_ > 0)
+        actionGaveUp_ = true;
+}
+
+void LockPatience::BeginAction() {
+    if (actionDepth_++ == 0)
+        actionGaveUp_ = false;
+}
+
+void LockPatience::EndAction() {
+    if (actionDepth_ > 0)
+        --actionDepth_;
+}
+
+LockPatience& LockPatience::Process() {
+    static LockPatience patience;
+    return patience;
+}
+
+LockWaitCounts NotificationLockWaits() {
+    std::lock_guard lock(g_patienceMutex);
+    return g_waits;
+}
+
+void ResetNotificationLockWaits() {
+    std::lock_guard lock(g_patienceMutex);
+    g_waits = {};
+}
+
+void SetNotificationLockWaitForTesting(std::chrono::milliseconds full) {
+    g_testFullWait = full;
+}
+
+void BeginNotificationPatienceAction() {
+    std::lock_guard lock(g_patienceMutex);
+    LockPatience::Process().BeginAction();
+}
+
+void EndNotificationPatienceAction() {
+    std::lock_guard lock(g_patienceMutex);
+    LockPatience::Process().EndAction();
 }
 
 // Keyed by the text's address: every statement is a literal or a static string, so the key
@@ -308,22 +439,33 @@ std::unique_ptr<NotificationStore> NotificationStore::Open(const std::filesystem
     std::unique_ptr<NotificationStore> store;
     {
         RecoveryLock shared(path, false);
-        store = OpenOnce(path, message, corrupt, damagedInode);
+        if (HasStaleSharedMemory(path)) {
+            struct stat info {};
+            corrupt = ::stat(path.c_str(), &info) == 0;
+            damagedInode = info.st_ino;
+            message = path.string() + "-shm cannot be written";
+        } else {
+            store = OpenOnce(path, message, corrupt, damagedInode);
+        }
     }
     if (!corrupt) {
         if (!store && error)
             *error = message;
         return store;
     }
-    // Damaged: keep it under another name and start afresh, once for all who found it.
+    // Damaged: keep it under another name and start afresh, once for all who found it. The
+    // fresh store remembers when the damaged one was last written: reminders set after that
+    // were never raised from it and are owed.
     RecoveryLock lock(path, true);
+    std::string goodUntil = LastWriteInDeviceTime(path);
+    if (const auto owed = OwedSinceBestEffort(path); owed && *owed < goodUntil)
+        goodUntil = *owed;
     std::filesystem::path aside;
     unsigned long long freshInode = 0;
     if (MoveAside(path, damagedInode, aside, message))
         store = OpenOnce(path, message, corrupt, freshInode);
     if (store && !aside.empty()) {
-        const std::u16string name = aside.filename().u16string();
-        if (!store->SetState(kRecreatedMark, &name)) {
+        if (!store->SetRecreatedMarks(aside.filename().u16string(), goodUntil)) {
             message = store->lastError_;
             store.reset();
         } else {
@@ -360,18 +502,31 @@ bool NotificationStore::Execute(const char* sql) {
     return false;
 }
 
-// Waits for a peer's lock in short sleeps, as long as the patience allows.
+// Waits for a peer's lock in short sleeps, as long as the process's patience allows.
 int NotificationStore::BusyHandler(void* self, int count) {
     auto* store = static_cast<NotificationStore*>(self);
     const auto now = LockPatience::Clock::now();
-    if (count == 0)
-        store->waitStart_ = now;
-    const auto allowed = store->patience_.AllowedWait(store->waitStart_);
-    const auto waited = now - store->waitStart_;
-    if (waited >= allowed) {
-        store->patience_.GaveUp(now);
-        return 0;
+    std::chrono::milliseconds allowed;
+    {
+        std::lock_guard lock(g_patienceMutex);
+        LockPatience& patience = LockPatience::Process();
+        if (count == 0)
+            store->waitStart_ = now;
+        allowed = patience.AllowedWait(store->waitStart_);
+        if (count == 0 && allowed.count() == 0) {
+            ++g_waits.refusedAtOnce;
+            patience.GaveUp(now);
+            return 0;
+        }
+        if (count == 0)
+            ++g_waits.waits;
+        if (now - store->waitStart_ >= allowed) {
+            ++g_waits.givenUp;
+            patience.GaveUp(now);
+            return 0;
+        }
     }
+    const auto waited = now - store->waitStart_;
     const auto step = std::chrono::milliseconds(count < 5 ? 2 : count < 20 ? 10 : 50);
     std::this_thread::sleep_for(std::min<LockPatience::Clock::duration>(step, allowed - waited));
     return 1;
@@ -382,25 +537,40 @@ bool NotificationStore::Initialise() {
         SQLITE_OK)
         return Fail(path_.c_str());
     sqlite3_busy_handler(db_, &NotificationStore::BusyHandler, this);
-    // WAL lets the raiser read and mark while the program reads; switching needs the write
-    // lock, which the busy timeout waits for. The encoding only takes effect on a new file.
+    // WAL lets the raiser read and mark while the program reads. Only a new file (or one
+    // left in another journal mode) needs the switch, which takes the write lock: a store
+    // already in WAL is opened without it, so a peer's long transaction costs no wait here.
     // A peer opening a new file at the same moment may hold the lock the switch needs
     // without the busy handler being asked, so the switch is retried for a while.
+    if (!Execute("PRAGMA synchronous = NORMAL"))
+        return false;
     bool configured = false;
     for (int attempt = 0; attempt < 50 && !configured; ++attempt) {
-        configured = Execute("PRAGMA encoding = 'UTF-16le'") &&
-                     Execute("PRAGMA journal_mode = WAL") &&
-                     Execute("PRAGMA synchronous = NORMAL");
+        std::string mode;
+        {
+            StatementUse query(Prepare("PRAGMA journal_mode"));
+            if (!query)
+                return false;
+            if (sqlite3_step(query.get()) == SQLITE_ROW)
+                if (const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(query.get(), 0)))
+                    mode = text;
+        }
+        if (IsCorruption(sqlite3_extended_errcode(db_)) && mode.empty())
+            return Fail("cannot read the notification store");
+        configured = mode == "wal" ||
+                     (Execute("PRAGMA encoding = 'UTF-16le'") && Execute("PRAGMA journal_mode = WAL"));
         if (configured || (sqlite3_errcode(db_) & 0xff) != SQLITE_BUSY)
+            break;
+        // Within an action that has given up waiting, trying again would only wait again.
+        if (LockPatience::Process().AllowedWait(LockPatience::Clock::now()).count() == 0)
             break;
         ::usleep(100 * 1000);
     }
     if (!configured)
         return false;
 
-    WriteTransaction transaction(db_);
-    if (!transaction.Begun())
-        return Fail("cannot lock the notification store");
+    // Reading the version and checking the pages need no write lock; only a file to bring to
+    // the current schema (a new one among them) is changed, in one immediate transaction.
     int version = 0;
     {
         StatementUse query(Prepare("PRAGMA user_version"));
@@ -413,24 +583,34 @@ bool NotificationStore::Initialise() {
                      std::to_string(version) + ")";
         return false;
     }
-    if (version < kSchemaVersion && !Migrate(version))
-        return false;
-    // A damaged page may lie anywhere; look at them all once, while the file is opened.
-    {
-        StatementUse check(Prepare("PRAGMA quick_check(1)"));
-        if (!check)
+    if (version < kSchemaVersion) {
+        WriteTransaction transaction(db_);
+        if (!transaction.Begun())
+            return Fail("cannot lock the notification store");
+        // Read again under the lock: a peer may have brought it up meanwhile.
+        StatementUse query(Prepare("PRAGMA user_version"));
+        if (!query || sqlite3_step(query.get()) != SQLITE_ROW)
+            return Fail("cannot read the schema version");
+        version = sqlite3_column_int(query.get(), 0);
+        sqlite3_reset(query.get());
+        if (version < kSchemaVersion && !Migrate(version))
             return false;
-        const int step = sqlite3_step(check.get());
-        if (step != SQLITE_ROW)
-            return Fail("cannot check the notification store");
-        const auto* answer = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
-        if (!answer || std::strcmp(answer, "ok") != 0) {
-            lastError_ = std::string("malformed: ") + (answer ? answer : "");
-            corrupt_ = true;
-            return false;
-        }
+        if (!transaction.Commit())
+            return Fail("cannot create the notification store");
     }
-    return transaction.Commit() || Fail("cannot create the notification store");
+    // A damaged page may lie anywhere; look at them all once, while the file is opened.
+    StatementUse check(Prepare("PRAGMA quick_check(1)"));
+    if (!check)
+        return false;
+    if (sqlite3_step(check.get()) != SQLITE_ROW)
+        return Fail("cannot check the notification store");
+    const auto* answer = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+    if (!answer || std::strcmp(answer, "ok") != 0) {
+        lastError_ = std::string("malformed: ") + (answer ? answer : "");
+        corrupt_ = true;
+        return false;
+    }
+    return true;
 }
 
 // Brings an older file (or a new, empty one) to the current schema in place, inside the
@@ -680,7 +860,7 @@ std::optional<bool> NotificationStore::NeedsRescheduling() {
 }
 
 bool NotificationStore::MarkRescheduled() {
-    return SetState(kRecreatedMark, nullptr);
+    return SetState(kRecreatedMark, nullptr);  // the moment with it means nothing alone
 }
 
 // Sets a mark (a null value removes it).
@@ -699,6 +879,58 @@ bool NotificationStore::SetState(const char* name, const std::u16string* value) 
     if (sqlite3_step(update.get()) != SQLITE_DONE)
         return Fail("cannot write the store's marks");
     return transaction.Commit() || Fail("cannot write the store's marks");
+}
+
+// Both marks in one transaction: a fresh store is never marked without its moment.
+bool NotificationStore::SetRecreatedMarks(const std::u16string& asideName, const std::string& goodUntil) {
+    WriteTransaction transaction(db_);
+    if (!transaction.Begun())
+        return Fail("cannot lock the notification store");
+    const std::u16string until(goodUntil.begin(), goodUntil.end());
+    for (const auto& [name, value] : {std::pair{kRecreatedMark, &asideName}, std::pair{kGoodUntilMark, &until}}) {
+        StatementUse update(Prepare("INSERT OR REPLACE INTO store_state (name, value) VALUES (?1, ?2)"));
+        if (!update)
+            return false;
+        sqlite3_bind_text(update.get(), 1, name, -1, SQLITE_STATIC);
+        BindText(update.get(), 2, *value);
+        if (sqlite3_step(update.get()) != SQLITE_DONE)
+            return Fail("cannot write the store's marks");
+    }
+    return transaction.Commit() || Fail("cannot write the store's marks");
+}
+
+std::optional<std::string> NotificationStore::GoodUntil() {
+    StatementUse query(Prepare("SELECT value FROM store_state WHERE name = ?1 AND EXISTS "
+                               "(SELECT 1 FROM store_state WHERE name = ?2)"));
+    if (!query)
+        return std::nullopt;
+    sqlite3_bind_text(query.get(), 1, kGoodUntilMark, -1, SQLITE_STATIC);
+    sqlite3_bind_text(query.get(), 2, kRecreatedMark, -1, SQLITE_STATIC);
+    if (sqlite3_step(query.get()) != SQLITE_ROW)
+        return std::nullopt;
+    const std::u16string value = ColumnText(query.get(), 0);
+    return std::string(value.begin(), value.end());
+}
+
+bool NotificationStore::RemoveMany(const std::vector<std::uint32_t>& handles,
+                                   std::vector<std::uint32_t>& removed) {
+    removed.clear();
+    if (handles.empty())
+        return true;
+    WriteTransaction transaction(db_);
+    if (!transaction.Begun())
+        return Fail("cannot lock the notification store");
+    for (std::uint32_t handle : handles) {
+        StatementUse remove(Prepare("DELETE FROM notifications WHERE handle = ?"));
+        if (!remove)
+            return removed.clear(), false;
+        sqlite3_bind_int64(remove.get(), 1, handle);
+        if (sqlite3_step(remove.get()) != SQLITE_DONE)
+            return removed.clear(), Fail("cannot withdraw");
+        if (sqlite3_changes(db_) == 1)
+            removed.push_back(handle);
+    }
+    return transaction.Commit() || (removed.clear(), Fail("cannot withdraw"));
 }
 
 bool NotificationStore::Handles(std::vector<std::uint32_t>& handles) {
@@ -769,7 +1001,7 @@ std::optional<std::string> NotificationStore::NextPendingAfter(const std::string
 }
 
 std::string FormatLocalTime(int year, int month, int day, int hour, int minute, int second) {
-    char text[32];
+    char text[80];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour,
                   minute, second);
     return text;

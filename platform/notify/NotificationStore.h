@@ -34,7 +34,10 @@ struct StoredNotification {
 // How long a call waits for a peer that holds the store's write lock. The first call that
 // meets a lock waits the full time; once one has given up, later calls wait only briefly
 // until a while has passed since the last give-up, so a store that stays locked costs the
-// person one long wait rather than one per call.
+// person one long wait rather than one per call. Inside an action (one thing the person did:
+// a save, the start-up's reminder work) a wait that gave up is the action's last: its later
+// calls try the lock once and do not wait. Every store of a process shares one patience
+// (Process()), so a store opened again after a give-up does not wait afresh.
 class LockPatience {
 public:
     using Clock = std::chrono::steady_clock;
@@ -46,18 +49,44 @@ public:
     std::chrono::milliseconds AllowedWait(Clock::time_point now) const;
     // A wait that began at `now` ended without the lock.
     void GaveUp(Clock::time_point now);
+    // Actions nest; the outermost one counts.
+    void BeginAction();
+    void EndAction();
+
+    static LockPatience& Process();
 
 private:
     std::optional<Clock::time_point> lastGiveUp_;
+    int actionDepth_ = 0;
+    bool actionGaveUp_ = false;
 };
+
+// What the busy handler of this process's stores did, counted for tests: waits begun (a call
+// met the lock and was allowed to wait), waits that ended without the lock, and calls that met
+// the lock and were not allowed to wait at all.
+struct LockWaitCounts {
+    int waits = 0;
+    int givenUp = 0;
+    int refusedAtOnce = 0;
+};
+LockWaitCounts NotificationLockWaits();
+// Brackets one action of the person for the process's patience (see NotificationAction).
+void BeginNotificationPatienceAction();
+void EndNotificationPatienceAction();
+void ResetNotificationLockWaits();
+// Shortens the full and the short wait, so that tests of a locked store do not sit out 5 s;
+// zero puts the usual ones back.
+void SetNotificationLockWaitForTesting(std::chrono::milliseconds full);
 
 class NotificationStore {
 public:
     // <device root>/notifications.db
     static std::filesystem::path DefaultPath();
 
-    // Opens the store, creating the file (owner-only) and its folder when missing. A file
-    // that is not a database or is damaged is renamed to "<name>.corrupt-YYYYMMDD-HHMMSS"
+    // Opens the store, creating the file (owner-only) and its folder when missing. Opening
+    // an existing store of the current version only reads, so a peer's write lock costs no
+    // wait here. A file that is not a database or is damaged, and a store whose -shm file
+    // cannot be written (left by a read-only run: no write would ever succeed), is renamed to "<name>.corrupt-YYYYMMDD-HHMMSS"
     // (with its -wal and -shm files) and a fresh store is made that carries the mark
     // "recreated" (see NeedsRescheduling). Returns null and fills `error` when the file
     // cannot be opened, was written by a newer version, or could not be moved aside.
@@ -84,6 +113,11 @@ public:
     std::optional<bool> NeedsRescheduling();
     // Clears that mark.
     bool MarkRescheduled();
+    // While the mark is set: the device time ("YYYY-MM-DDTHH:MM:SS") up to which the damaged
+    // store was last known good, that is its last write. Reminders set for a moment after it
+    // were never raised from it; nullopt when not known (the mark is not set, or it came from
+    // an older version).
+    std::optional<std::string> GoodUntil();
 
     // Adds a pending notification (its handle and status are ignored); returns the new
     // handle, or 0 on failure.
@@ -92,6 +126,9 @@ public:
     bool Replace(const StoredNotification& notification);
     // False when the handle does not exist or the store cannot be written.
     bool Remove(std::uint32_t handle);
+    // Removes every one of these handles that exists, in one transaction; `removed` receives
+    // those it removed. False (nothing removed) when the store cannot be written.
+    bool RemoveMany(const std::vector<std::uint32_t>& handles, std::vector<std::uint32_t>& removed);
 
     // The first pending notification (in handle order) with exactly this title and text, 0
     // when there is none; nullopt when the store cannot be read. One indexed query.
@@ -143,6 +180,7 @@ private:
     bool UpdateClaimed(const char* sql, const std::vector<std::uint32_t>& handles,
                        const std::string& owner);
     bool SetState(const char* name, const std::u16string* value);
+    bool SetRecreatedMarks(const std::u16string& asideName, const std::string& goodUntil);
     static int BusyHandler(void* self, int count);
     bool Execute(const char* sql);
     // `sql` must outlive the store (a literal or a static string): it keys the cache.
@@ -158,7 +196,6 @@ private:
     std::string lastError_;
     bool corrupt_ = false;
     std::filesystem::path movedAside_;
-    LockPatience patience_;
     LockPatience::Clock::time_point waitStart_;
     unsigned long long device_ = 0, inode_ = 0;
     struct Statements;

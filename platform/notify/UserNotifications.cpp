@@ -87,7 +87,8 @@ NotificationSnapshot::Rows* CurrentSnapshot() {
 }
 
 // The process's connection to the store, opened on first use and again when the device root
-// changes. Guarded by ServiceMutex.
+// changes or the file was found damaged. Snapshots taken from an earlier file no longer say
+// what the store holds: calls then go to the store. Guarded by ServiceMutex.
 NotificationStore* Store() {
     static std::unique_ptr<NotificationStore> store;
     static pid_t owner = 0;
@@ -100,7 +101,11 @@ NotificationStore* Store() {
     // damaged one is moved aside and made anew by the next open.
     if (store && store->Path() == path && store->StillAtPath() && !store->FoundCorrupt())
         return store.get();
+    const bool replacing = store != nullptr;
     store.reset();
+    if (replacing)
+        for (auto* snapshot : ActiveSnapshots())
+            snapshot->valid = false;
     std::string error;
     store = NotificationStore::Open(path, &error);
     owner = ::getpid();
@@ -110,6 +115,20 @@ NotificationStore* Store() {
         std::fprintf(stderr, "notifications: %s\n", error.c_str());
     lastError = store ? std::string() : error;
     return store.get();
+}
+
+// Runs `call` on the store; when it failed because the call found the file damaged, once more
+// on the fresh store made in its place. `failed` tells a result that failed.
+template <class Call, class Failed> auto OnStore(Call call, Failed failed) -> decltype(call(std::declval<NotificationStore&>())) {
+    using Result = decltype(call(std::declval<NotificationStore&>()));
+    NotificationStore* store = Store();
+    if (!store)
+        return Result{};
+    Result result = call(*store);
+    if (failed(result) && store->FoundCorrupt())
+        if ((store = Store()))
+            result = call(*store);
+    return result;
 }
 
 bool IsValidTime(const SYSTEMTIME& t) {
@@ -245,13 +264,15 @@ HNOTIFICATION CeSetUserNotification(HNOTIFICATION replace, const char16_t* appli
     row.reserved = notification.dwReserved;
 
     std::lock_guard lock(ServiceMutex());
-    NotificationStore* store = Store();
-    if (!store)
-        return 0;
-    if (replace == 0)
-        row.handle = store->Add(row);
-    else if (!store->Replace(row))
-        row.handle = 0;
+    row.handle = OnStore(
+        [&row, replace](NotificationStore& store) -> std::uint32_t {
+            StoredNotification attempt = row;
+            attempt.handle = replace;
+            if (replace == 0)
+                return store.Add(attempt);
+            return store.Replace(attempt) ? replace : 0;
+        },
+        [](std::uint32_t handle) { return handle == 0; });
     if (row.handle == 0)
         return 0;
 
@@ -272,21 +293,52 @@ HNOTIFICATION CeSetUserNotification(HNOTIFICATION replace, const char16_t* appli
     return row.handle;
 }
 
+namespace {
+
+// Drops withdrawn handles (ascending) from the live snapshots, in one pass over each.
+void ForgetInSnapshots(const std::vector<HNOTIFICATION>& sortedHandles) {
+    if (sortedHandles.empty())
+        return;
+    for (auto* snapshot : ActiveSnapshots()) {
+        auto& rows = snapshot->rows;
+        rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                  [&sortedHandles](const StoredNotification& r) {
+                                      return std::binary_search(sortedHandles.begin(), sortedHandles.end(),
+                                                                r.handle);
+                                  }),
+                   rows.end());
+        snapshot->indexed = false;
+    }
+}
+
+}  // namespace
+
 bool CeClearUserNotification(HNOTIFICATION handle) {
     std::lock_guard lock(ServiceMutex());
     NotificationStore* store = Store();
     if (!store || !store->Remove(handle))
         return false;
-    for (auto* snapshot : ActiveSnapshots()) {
-        auto& rows = snapshot->rows;
-        rows.erase(std::remove_if(rows.begin(), rows.end(),
-                                  [handle](const StoredNotification& r) {
-                                      return r.handle == handle;
-                                  }),
-                   rows.end());
-        snapshot->indexed = false;
-    }
+    ForgetInSnapshots({handle});
     return true;
+}
+
+std::size_t CeClearUserNotifications(const std::vector<HNOTIFICATION>& handles) {
+    std::lock_guard lock(ServiceMutex());
+    NotificationStore* store = Store();
+    std::vector<std::uint32_t> removed;
+    if (!store || !store->RemoveMany(handles, removed))
+        return 0;
+    std::sort(removed.begin(), removed.end());
+    ForgetInSnapshots(removed);
+    return removed.size();
+}
+
+NotificationAction::NotificationAction() {
+    BeginNotificationPatienceAction();
+}
+
+NotificationAction::~NotificationAction() {
+    EndNotificationPatienceAction();
 }
 
 bool CeGetUserNotificationHandles(HNOTIFICATION* buffer, std::uint32_t capacity,
@@ -298,8 +350,9 @@ bool CeGetUserNotificationHandles(HNOTIFICATION* buffer, std::uint32_t capacity,
         for (const auto& row : snapshot->rows)
             handles.push_back(row.handle);
     } else {
-        NotificationStore* store = Store();
-        if (!store || !store->Handles(handles)) {
+        const bool read = OnStore([&handles](NotificationStore& store) { return store.Handles(handles); },
+                                  [](bool ok) { return !ok; });
+        if (!read) {
             if (count)
                 *count = 0;
             return false;
@@ -324,10 +377,8 @@ bool CeGetUserNotification(HNOTIFICATION handle, std::uint32_t size, std::uint32
         const StoredNotification* row = snapshot->Find(handle);
         return row && FillBlock(*row, handle, size, needed, buffer);
     }
-    NotificationStore* store = Store();
-    if (!store)
-        return false;
-    const auto row = store->Find(handle);
+    const auto row = OnStore([handle](NotificationStore& store) { return store.Find(handle); },
+                             [](const std::optional<StoredNotification>& found) { return !found; });
     return row && FillBlock(*row, handle, size, needed, buffer);
 }
 
@@ -354,10 +405,9 @@ HNOTIFICATION FindPendingNotification(std::u16string_view title, std::u16string_
     std::lock_guard lock(ServiceMutex());
     if (auto* snapshot = CurrentSnapshot())
         return snapshot->FindPending(title, text);
-    NotificationStore* store = Store();
-    if (!store)
-        return 0;
-    return store->FindPending(title, text).value_or(0);
+    return OnStore([&](NotificationStore& store) { return store.FindPending(title, text); },
+                   [](const std::optional<std::uint32_t>& found) { return !found; })
+        .value_or(0);
 }
 
 std::vector<HNOTIFICATION> FindPendingNotifications(std::u16string_view title, std::u16string_view text) {
@@ -369,7 +419,8 @@ std::vector<HNOTIFICATION> FindPendingNotifications(std::u16string_view title, s
         for (const auto& row : snapshot->rows)
             if (row.status != CNS_SIGNALLED && row.title == cutTitle && row.text == cutText)
                 handles.push_back(row.handle);
-    } else if (NotificationStore* store = Store(); !store || !store->FindAllPending(cutTitle, cutText, handles)) {
+    } else if (!OnStore([&](NotificationStore& store) { return store.FindAllPending(cutTitle, cutText, handles); },
+                        [](bool ok) { return !ok; })) {
         handles.clear();
     }
     return handles;
@@ -377,8 +428,15 @@ std::vector<HNOTIFICATION> FindPendingNotifications(std::u16string_view title, s
 
 bool NotificationStoreNeedsRescheduling() {
     std::lock_guard lock(ServiceMutex());
+    return OnStore([](NotificationStore& store) { return store.NeedsRescheduling(); },
+                   [](const std::optional<bool>& marked) { return !marked; })
+        .value_or(false);
+}
+
+std::string NotificationStoreGoodUntil() {
+    std::lock_guard lock(ServiceMutex());
     NotificationStore* store = Store();
-    return store && store->NeedsRescheduling().value_or(false);
+    return store ? store->GoodUntil().value_or(std::string()) : std::string();
 }
 
 void MarkNotificationStoreRescheduled() {
@@ -389,8 +447,8 @@ void MarkNotificationStoreRescheduled() {
 
 NotificationSnapshot::NotificationSnapshot() : rows_(std::make_unique<Rows>()) {
     std::lock_guard lock(ServiceMutex());
-    NotificationStore* store = Store();
-    rows_->valid = store && store->All(rows_->rows);
+    rows_->valid = OnStore([this](NotificationStore& store) { return store.All(rows_->rows); },
+                           [](bool ok) { return !ok; });
     ActiveSnapshots().push_back(rows_.get());
 }
 

@@ -92,6 +92,9 @@ HNOTIFICATION CeSetUserNotification(HNOTIFICATION replace, const char16_t* appli
 // store cannot be written.
 bool CeClearUserNotification(HNOTIFICATION handle);
 
+// A store found damaged by a call is moved aside and a fresh one made (see
+// NotificationStoreNeedsRescheduling); the call is then made once more on the fresh store.
+
 // Lists the handles in the order of scheduling. *count always receives the number of
 // notifications. A call with no buffer and capacity 0 only counts and returns true. With a
 // buffer, returns true when all handles fit into it and were copied; false (nothing copied)
@@ -135,6 +138,27 @@ std::u16string CutNotificationText(std::u16string_view text);
 bool NotificationStoreNeedsRescheduling();
 // Clears that mark once the reminders are scheduled again.
 void MarkNotificationStoreRescheduled();
+// While the mark is set: the local time ("YYYY-MM-DDTHH:MM:SS") up to which the damaged store
+// was last known good (its last write). A reminder set for a later moment was never raised
+// from it, so one whose moment has passed since is owed late; empty when not known.
+std::string NotificationStoreGoodUntil();
+
+// Withdraws every notification of `handles` that exists, in one change of the store (one
+// wait for a locked store, however many). Returns how many were withdrawn; 0 when the store
+// cannot be written.
+std::size_t CeClearUserNotifications(const std::vector<HNOTIFICATION>& handles);
+
+// One thing the person did (a save, the start-up's reminder work), for the store's lock: a
+// store that another process keeps locked is waited for at most once in it (at most 5 s);
+// once that wait has given up, the action's later calls that need the lock fail at once.
+// Reads never wait (the store runs in WAL mode). Actions nest; keep them on the stack.
+class NotificationAction {
+public:
+    NotificationAction();
+    ~NotificationAction();
+    NotificationAction(const NotificationAction&) = delete;
+    NotificationAction& operator=(const NotificationAction&) = delete;
+};
 
 // The first pending notification, in the order of scheduling, whose title and text equal
 // these (both compared in their stored form, CutNotificationText), or 0 when there is none or
