@@ -49,6 +49,14 @@ BOOL CVestaApp::InitInstance() {
     AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CVestaDoc), RUNTIME_CLASS(CMainFrame),
                                           RUNTIME_CLASS(CVestaView)));
 
+    // The load's reminder work (which may wait for a locked notification store, or withdraw
+    // many reminders) runs once the window has painted; the visits and intakes are never
+    // seen before it has run (CVestaDoc::LoadTables).
+    defersReminderWork = AfxRunAfterShown([] {
+        if (CVestaDoc* doc = CurrentDocument())
+            doc->RunPendingReminderWork();
+    });
+
     CCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
     if (!ProcessShellCommand(cmdInfo))

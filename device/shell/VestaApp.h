@@ -17,11 +17,14 @@ public:
     // The one document; null until the document's constructor announced itself.
     CVestaDoc* GetDocument() const { return document; }
     void AttachDocument(CVestaDoc* doc) override { document = doc; }
+    // The load's reminder work runs once the window is shown (see InitInstance).
+    bool DefersLoadReminderWork() const override { return defersReminderWork; }
 
     void OnAppAbout();
 
 private:
     CVestaDoc* document = nullptr;  // not owned
+    bool defersReminderWork = false;
 };
 
 // The global application object.

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 #include <memory>
 #include <unistd.h>
 #include <QPalette>
@@ -323,6 +325,59 @@ double ScaleThatFits(double scale) {
 
 }  // namespace
 
+namespace {
+
+bool g_startedByWinMain = false;
+std::vector<std::function<void()>> g_afterShown;
+
+// Runs the works once the window is exposed (at once where it already is, as off screen), from
+// a zero timer, so that the first paint comes first. A window system that never says so still
+// gets them after a second.
+class AfterExposed : public QObject {
+public:
+    AfterExposed(QWindow* window, std::vector<std::function<void()>> works)
+        : QObject(window), m_window(window), m_works(std::move(works)) {
+        if (!window || window->isExposed()) {
+            QTimer::singleShot(0, this, [this] { Run(); });
+            return;
+        }
+        window->installEventFilter(this);
+        QTimer::singleShot(1000, this, [this] { Run(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed()) {
+            m_window->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] { Run(); });
+        }
+        return false;
+    }
+
+private:
+    void Run() {
+        if (m_ran)
+            return;
+        m_ran = true;
+        for (auto& work : m_works)
+            work();
+        deleteLater();
+    }
+
+    QWindow* m_window;
+    std::vector<std::function<void()>> m_works;
+    bool m_ran = false;
+};
+
+}  // namespace
+
+bool AfxRunAfterShown(std::function<void()> work) {
+    if (!g_startedByWinMain)
+        return false;
+    g_afterShown.push_back(std::move(work));
+    return true;
+}
+
 int AfxWinMain(int argc, char** argv) {
     // The 240x320 screen is scaled for the desktop: twice by default, less when that does
     // not fit the screen. A QT_SCALE_FACTOR of the person's own is left as it is.
@@ -362,9 +417,12 @@ int AfxWinMain(int argc, char** argv) {
 
     Screen& screen = Screen::Instance();
     int status = 0;
+    g_startedByWinMain = true;
     if (app->InitInstance()) {
         screen.RefreshBars();
         screen.show();
+        if (!g_afterShown.empty())
+            new AfterExposed(screen.windowHandle(), std::move(g_afterShown));
         StartAutomationFromEnvironment();
         g_messageLoopRunning = true;
         status = QApplication::exec();

@@ -3,6 +3,7 @@
 // frame with its command bar, and views. Commands go to the active view, then the frame,
 // then the application.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -208,6 +209,11 @@ CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 // The framework's OLE support; nothing to set up on this platform.
 BOOL AfxOleInit();
+// Queues `work` to run from the message loop once AfxWinMain has shown the screen and the
+// window system has exposed it, so that the window paints before the work (start-up work that
+// may take a while). False, and nothing queued, when the application object was not started
+// by AfxWinMain (in-process tests): the caller then does the work itself.
+bool AfxRunAfterShown(std::function<void()> work);
 // Runs the application object: the platform's start-up, InitInstance, the message loop
 // (and the automation script named by HANDHELD_SCRIPT). Returns the process exit status.
 int AfxWinMain(int argc, char** argv);

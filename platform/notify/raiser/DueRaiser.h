@@ -23,7 +23,10 @@ public:
     explicit DueRaiser(ReminderPresenter& presenter);
 
     // Raises what is due at `now` ("YYYY-MM-DDTHH:MM:SS", local time) and returns how many
-    // were raised, or -1 when the store could not be written (said on standard error).
+    // were raised, or -1 when the store could not be written (said on standard error). A
+    // store found damaged is made anew at once (moved aside, the fresh one marked so that
+    // the program schedules every reminder again, those that fell due meanwhile late) and
+    // nothing is raised from it.
     int RaiseDue(NotificationStore& store, const std::string& now);
 
 private:

@@ -10,6 +10,14 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <ctime>
+#include <fstream>
+#include <sys/time.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/notify/UserNotifications.h"
 
 namespace notifytest {
@@ -109,5 +117,63 @@ inline std::optional<Info> Read(handheld::HNOTIFICATION handle) {
     }
     return info;
 }
+
+// Damages the store under connections that stay open, as a disk or another program might:
+// everything is checkpointed into the main file (which makes every connection read it again)
+// and the file is overwritten in place. Both files are then dated `secondsAgo` back.
+inline void DamageInPlace(const std::filesystem::path& database, int secondsAgo) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(database.c_str(), &db) == SQLITE_OK)
+        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    {
+        std::fstream file(database, std::ios::in | std::ios::out | std::ios::binary);
+        file << std::string(8192, 'x');
+    }
+    const std::time_t then = std::time(nullptr) - secondsAgo;
+    struct timeval times[2] = {{then, 0}, {then, 0}};
+    ::utimes(database.c_str(), times);
+    ::utimes((database.string() + "-wal").c_str(), times);
+}
+
+// Another process that holds the store's write lock (an open immediate transaction) for
+// `seconds`, or until this object goes.
+class LockHolder {
+public:
+    explicit LockHolder(const std::filesystem::path& database, int seconds = 60) {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            sqlite3* db = nullptr;
+            const bool locked = sqlite3_open(database.c_str(), &db) == SQLITE_OK &&
+                                sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                                sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+            const char answer = locked ? '1' : '0';
+            (void)!::write(ready[1], &answer, 1);
+            ::sleep(unsigned(seconds));
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char answer = '0';
+        locked_ = pid_ > 0 && ::read(ready[0], &answer, 1) == 1 && answer == '1';
+        ::close(ready[0]);
+    }
+    ~LockHolder() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    bool Locked() const { return locked_; }
+
+private:
+    pid_t pid_ = -1;
+    bool locked_ = false;
+};
 
 }  // namespace notifytest

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -698,3 +699,122 @@ TEST_F(UserNotifications, ProgramAndRaiserWorkAtTheSameTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// Waits are counted, not timed: each test shortens the full wait so that it sits out little.
+class LockedStore : public UserNotifications {
+protected:
+    void SetUp() override {
+        SetNotificationLockWaitForTesting(std::chrono::milliseconds(40));
+        ASSERT_NE(Schedule(u"T", u"before", Time(2026, 1, 1, 0, 0)), 0u);
+        ResetNotificationLockWaits();
+    }
+    void TearDown() override { SetNotificationLockWaitForTesting(std::chrono::milliseconds(0)); }
+};
+
+}  // namespace
+
+// Another process holds the write lock: reads (and opening the store again) never wait; one
+// action that needs the lock waits once and then fails its later calls at once; the next
+// action waits once again.
+TEST_F(LockedStore, AnActionWaitsOnceAndAReadNotAtAll) {
+    LockHolder holder(root.Database());
+    ASSERT_TRUE(holder.Locked());
+
+    EXPECT_NE(FindPendingNotification(u"T", u"before"), 0u);
+    EXPECT_EQ(ListHandles().size(), 1u);
+    EXPECT_TRUE(NotificationStore::Open(root.Database())) << "an existing store opens without the write lock";
+    EXPECT_EQ(NotificationLockWaits().waits, 0) << "a read that WAL allows does not wait";
+
+    {
+        NotificationAction action;
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(Schedule(u"T", u"while locked", Time(2026, 1, 1, 0, 0)), 0u);
+        EXPECT_EQ(CeClearUserNotifications(ListHandles()), 0u);
+    }
+    LockWaitCounts counts = NotificationLockWaits();
+    EXPECT_EQ(counts.waits, 1);
+    EXPECT_EQ(counts.givenUp, 1);
+    EXPECT_EQ(counts.refusedAtOnce, 5);
+
+    {
+        NotificationAction next;
+        EXPECT_EQ(Schedule(u"T", u"next action", Time(2026, 1, 1, 0, 0)), 0u);
+        EXPECT_EQ(Schedule(u"T", u"next action", Time(2026, 1, 1, 0, 0)), 0u);
+    }
+    counts = NotificationLockWaits();
+    EXPECT_EQ(counts.waits, 2) << "one wait per action";
+    EXPECT_EQ(counts.refusedAtOnce, 6);
+}
+
+// Several withdrawals in one change of the store: those that exist go, the snapshot forgets
+// them, the others are left alone.
+TEST_F(UserNotifications, ManyWithdrawalsGoInOneChange) {
+    std::vector<HNOTIFICATION> handles;
+    for (int i = 0; i < 6; ++i)
+        handles.push_back(Schedule(u"T", u"n" + std::u16string(1, char16_t(u'0' + i)), Time(2026, 1, 1, 0, 0)));
+    NotificationSnapshot snapshot;
+    ASSERT_TRUE(snapshot.IsValid());
+    EXPECT_EQ(CeClearUserNotifications({handles[4], handles[1], 9999, handles[1]}), 2u);
+    EXPECT_EQ(ListHandles(), (std::vector<HNOTIFICATION>{handles[0], handles[2], handles[3], handles[5]}));
+    EXPECT_EQ(FindPendingNotification(u"T", u"n1"), 0u);
+    EXPECT_EQ(CeClearUserNotifications({}), 0u);
+}
+
+// Damaged under a running program's open connection: the call that finds it is made again on
+// the fresh store, which is marked with the damaged store's last write in device time.
+TEST(UserNotificationStore, DamageFoundMidRunIsRecoveredAtOnceAndDated) {
+    ScratchRoot root;
+    ::setenv("HANDHELD_NOW", "2026-03-01T12:00:00", 1);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_NE(Schedule(u"T", u"future " + std::u16string(1, char16_t(u'a' + i)), Time(2026, 3, 2, 9, 0)), 0u);
+    DamageInPlace(root.Database(), 3600);  // last written an hour ago
+    const HNOTIFICATION fresh = Schedule(u"T", u"new", Time(2026, 3, 2, 9, 0));
+    EXPECT_NE(fresh, 0u) << "scheduled in the fresh store";
+    EXPECT_EQ(CopiesAside(root.Root()).empty(), false);
+    EXPECT_TRUE(NotificationStoreNeedsRescheduling());
+    const std::string goodUntil = NotificationStoreGoodUntil();
+    EXPECT_GE(goodUntil, "2026-03-01T10:59:58");
+    EXPECT_LE(goodUntil, "2026-03-01T11:00:02");
+    MarkNotificationStoreRescheduled();
+    EXPECT_EQ(NotificationStoreGoodUntil(), "") << "means nothing once rescheduled";
+    ::unsetenv("HANDHELD_NOW");
+}
+
+// A -shm left by a read-only run that this user cannot write keeps every write failing: the
+// store is moved aside like any damaged one. Run as an ordinary user (root writes anything).
+TEST(UserNotificationStore, AStaleUnwritableSharedMemoryFileIsRecovered) {
+    ScratchRoot root;
+    MakeStoreWithRows(root.Database());
+    const std::string shm = root.Database().string() + "-shm";
+    std::ofstream(shm, std::ios::binary) << std::string(32768, '\0');
+    ::chmod(shm.c_str(), 0444);
+    const auto check = [&root] {
+        const HNOTIFICATION h = Schedule(u"T", u"after", Time(2026, 1, 1, 0, 0));
+        if (h == 0 || FindPendingNotification(u"T", u"after") != h || !NotificationStoreNeedsRescheduling())
+            return 1;
+        return CopiesAside(root.Root()).size() >= 1 ? 0 : 2;
+    };
+    if (::geteuid() != 0) {
+        EXPECT_EQ(check(), 0);
+        return;
+    }
+    // As root the test drops to an ordinary user in a child, which owns the device folder
+    // but not the -shm.
+    const uid_t nobody = 65534;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root.Root().parent_path()))
+        if (entry.path() != shm)
+            ::chown(entry.path().c_str(), nobody, nobody);
+    ::chown(root.Root().parent_path().c_str(), nobody, nobody);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(3);
+        ::_exit(check());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not recovered, 2: nothing kept aside, 3: no ordinary user";
+}
