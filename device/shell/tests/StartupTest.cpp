@@ -12,6 +12,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <filesystem>
+#include <vector>
+
+#include "platform/notify/NotificationStore.h"
+
 namespace {
 
 class StartupTest : public ::testing::Test {
@@ -213,3 +218,26 @@ TEST_F(StartupTest, AnArgumentEndsTheProgramWithoutAWindow) {
 }
 
 }  // namespace
+
+// Reminders a crash left that no row claims are withdrawn by the start-up's reminder work,
+// which runs once the window is shown and before the script's first line.
+TEST_F(StartupTest, OrphanRemindersAreWithdrawnOnceTheWindowIsShown) {
+    const std::filesystem::path database = Path("device").toStdString() + "/notifications.db";
+    {
+        auto store = handheld::NotificationStore::Open(database);
+        ASSERT_TRUE(store);
+        handheld::StoredNotification orphan;
+        orphan.application = u"Orvane";
+        orphan.time = "2030-01-01T08:00:00";
+        orphan.title = u"Take Medication";
+        orphan.text = u"Reminder to take Gone\nmedication.";
+        ASSERT_NE(store->Add(orphan), 0u);
+    }
+    Run run = RunScript(QStringLiteral("dump %1\nquit\n").arg(Path("home.json")));
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    auto store = handheld::NotificationStore::Open(database);
+    ASSERT_TRUE(store);
+    std::vector<handheld::StoredNotification> left;
+    ASSERT_TRUE(store->All(left));
+    EXPECT_TRUE(left.empty()) << "withdrawn before the script ran";
+}

@@ -421,9 +421,13 @@ int AfxWinMain(int argc, char** argv) {
     if (app->InitInstance()) {
         screen.RefreshBars();
         screen.show();
-        if (!g_afterShown.empty())
+        if (g_afterShown.empty()) {
+            StartAutomationFromEnvironment();
+        } else {
+            // A script drives the program as it is once its start-up work is done.
+            g_afterShown.push_back([] { StartAutomationFromEnvironment(); });
             new AfterExposed(screen.windowHandle(), std::move(g_afterShown));
-        StartAutomationFromEnvironment();
+        }
         g_messageLoopRunning = true;
         status = QApplication::exec();
         g_messageLoopRunning = false;

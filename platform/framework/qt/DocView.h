@@ -212,7 +212,8 @@ BOOL AfxOleInit();
 // Queues `work` to run from the message loop once AfxWinMain has shown the screen and the
 // window system has exposed it, so that the window paints before the work (start-up work that
 // may take a while). False, and nothing queued, when the application object was not started
-// by AfxWinMain (in-process tests): the caller then does the work itself.
+// by AfxWinMain (in-process tests): the caller then does the work itself. The automation
+// script (HANDHELD_SCRIPT) starts after the queued works.
 bool AfxRunAfterShown(std::function<void()> work);
 // Runs the application object: the platform's start-up, InitInstance, the message loop
 // (and the automation script named by HANDHELD_SCRIPT). Returns the process exit status.

@@ -640,18 +640,18 @@ TEST_F(Raiser, RaiseDueFailsClearlyOnAStoreItCannotWrite) {
 TEST_F(Raiser, RunWaitsOutALockedStoreAndRecoversADamagedOne) {
     const Environment noBus = {
         {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (scratch / "no-bus").string()}};
-    // Locked when it starts: it says so and tries again.
+    // Write-locked by another process when it starts: opening and reading take no write
+    // lock, so what is due is found at once (printed here, with no bus) and kept pending.
     Schedule(u"Visit Doctor", u"due while locked", Time(2026, 3, 1, 9, 0));
     sqlite3* peer = nullptr;
     ASSERT_EQ(sqlite3_open(root.Database().c_str(), &peer), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(peer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     auto running = Start({HANDHELD_NOTIFY_EXE, "run"}, noBus);
-    ASSERT_TRUE(Eventually([&] { return running->Err().find("trying again") != std::string::npos; }))
-        << running->Err();
-    sqlite3_exec(peer, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(peer);
     ASSERT_TRUE(Eventually([&] { return running->Out().find(": due while locked") != std::string::npos; }))
         << running->Out() << running->Err();
+    sqlite3_exec(peer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(peer);
+    EXPECT_NE(FindPendingNotification(u"Visit Doctor", u"due while locked"), 0u);
 
     // Damaged while it runs: moved aside, a fresh store made, and reminders raised from it.
     std::filesystem::remove(root.Database().string() + "-wal");
