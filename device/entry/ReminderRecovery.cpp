@@ -43,12 +43,12 @@ std::vector<ListedReminder> ListReminders(bool signalledToo) {
             continue;
         const CE_NOTIFICATION_INFO_HEADER* info = read.Header();
         const CE_USER_NOTIFICATION* user = info->pceun;
-        if ((info->dwStatus == CNS_SIGNALLED && !signalledToo) || !user || !user->pwszDialogTitle ||
-            !user->pwszDialogText || !info->pcent || !info->pcent->lpszApplication ||
-            std::u16string_view(info->pcent->lpszApplication) != ReminderService::kApplicationName)
+        if ((info->dwStatus == CNS_SIGNALLED && !signalledToo) || !user || !user->pwszDialogTitle
+            || !user->pwszDialogText || !info->pcent || !info->pcent->lpszApplication
+            || std::u16string_view(info->pcent->lpszApplication) != ReminderService::kApplicationName)
             continue;
-        listed.push_back({PendingReminderOf(handle, info->pcent->stStartTime),
-                          {user->pwszDialogTitle, user->pwszDialogText}});
+        listed.push_back(
+            {PendingReminderOf(handle, info->pcent->stStartTime), {user->pwszDialogTitle, user->pwszDialogText}});
     }
     return listed;
 }

@@ -127,16 +127,17 @@ bool MoveAside(const std::filesystem::path& path, unsigned long long inode,
 // ever, so every reminder would fail; the store is treated as damaged.
 bool HasStaleSharedMemory(const std::filesystem::path& path) {
     const std::string shm = path.string() + "-shm";
-    return ::access(shm.c_str(), F_OK) == 0 && ::access(shm.c_str(), W_OK) != 0 &&
-           ::access(path.c_str(), W_OK) == 0;
+    return ::access(shm.c_str(), F_OK) == 0 && ::access(shm.c_str(), W_OK) != 0 && ::access(path.c_str(), W_OK) == 0;
 }
 
 // Seconds since the epoch of a device time text, counted as if it were UTC (only differences
 // between two such values are used).
 std::optional<std::int64_t> DeviceSeconds(const std::string& text) {
-    std::tm parts {};
-    if (text.size() < 19 || std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d", &parts.tm_year, &parts.tm_mon,
-                                        &parts.tm_mday, &parts.tm_hour, &parts.tm_min, &parts.tm_sec) != 6)
+    std::tm parts{};
+    if (text.size() < 19
+        || std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d", &parts.tm_year, &parts.tm_mon, &parts.tm_mday, &parts.tm_hour,
+                       &parts.tm_min, &parts.tm_sec)
+               != 6)
         return std::nullopt;
     parts.tm_year -= 1900;
     parts.tm_mon -= 1;
@@ -159,7 +160,7 @@ std::string LastWriteInDeviceTime(const std::filesystem::path& path) {
         return now;
     const std::int64_t ago = std::max<std::int64_t>(0, std::int64_t(std::time(nullptr)) - written);
     const std::time_t at = std::time_t(*nowSeconds - ago);
-    std::tm parts {};
+    std::tm parts{};
     ::gmtime_r(&at, &parts);
     return FormatLocalTime(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min,
                            parts.tm_sec);
@@ -187,8 +188,9 @@ std::optional<std::string> OwedSinceBestEffort(const std::filesystem::path& path
         if (sqlite3_prepare_v2(db,
                                "SELECT value FROM store_state WHERE name = 'good-until' AND EXISTS "
                                "(SELECT 1 FROM store_state WHERE name = 'recreated')",
-                               -1, &query, nullptr) == SQLITE_OK &&
-            sqlite3_step(query) == SQLITE_ROW) {
+                               -1, &query, nullptr)
+                == SQLITE_OK
+            && sqlite3_step(query) == SQLITE_ROW) {
             if (const auto* text = sqlite3_column_text16(query, 0)) {
                 const std::u16string value(static_cast<const char16_t*>(text),
                                            std::size_t(sqlite3_column_bytes16(query, 0)) / 2);
@@ -329,9 +331,7 @@ void ResetNotificationLockWaits() {
     g_waits = {};
 }
 
-void SetNotificationLockWaitForTesting(std::chrono::milliseconds full) {
-    g_testFullWait = full;
-}
+void SetNotificationLockWaitForTesting(std::chrono::milliseconds full) { g_testFullWait = full; }
 
 void BeginNotificationPatienceAction() {
     std::lock_guard lock(g_patienceMutex);
@@ -557,8 +557,7 @@ bool NotificationStore::Initialise() {
         }
         if (IsCorruption(sqlite3_extended_errcode(db_)) && mode.empty())
             return Fail("cannot read the notification store");
-        configured = mode == "wal" ||
-                     (Execute("PRAGMA encoding = 'UTF-16le'") && Execute("PRAGMA journal_mode = WAL"));
+        configured = mode == "wal" || (Execute("PRAGMA encoding = 'UTF-16le'") && Execute("PRAGMA journal_mode = WAL"));
         if (configured || (sqlite3_errcode(db_) & 0xff) != SQLITE_BUSY)
             break;
         // Within an action that has given up waiting, trying again would only wait again.
@@ -912,8 +911,7 @@ std::optional<std::string> NotificationStore::GoodUntil() {
     return std::string(value.begin(), value.end());
 }
 
-bool NotificationStore::RemoveMany(const std::vector<std::uint32_t>& handles,
-                                   std::vector<std::uint32_t>& removed) {
+bool NotificationStore::RemoveMany(const std::vector<std::uint32_t>& handles, std::vector<std::uint32_t>& removed) {
     removed.clear();
     if (handles.empty())
         return true;

@@ -86,8 +86,8 @@ public:
     // Opens the store, creating the file (owner-only) and its folder when missing. Opening
     // an existing store of the current version only reads, so a peer's write lock costs no
     // wait here. A file that is not a database or is damaged, and a store whose -shm file
-    // cannot be written (left by a read-only run: no write would ever succeed), is renamed to "<name>.corrupt-YYYYMMDD-HHMMSS"
-    // (with its -wal and -shm files) and a fresh store is made that carries the mark
+    // cannot be written (left by a read-only run: no write would ever succeed), is renamed to
+    // "<name>.corrupt-YYYYMMDD-HHMMSS" (with its -wal and -shm files) and a fresh store is made that carries the mark
     // "recreated" (see NeedsRescheduling). Returns null and fills `error` when the file
     // cannot be opened, was written by a newer version, or could not be moved aside.
     static std::unique_ptr<NotificationStore> Open(const std::filesystem::path& path,

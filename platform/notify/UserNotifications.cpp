@@ -119,7 +119,8 @@ NotificationStore* Store() {
 
 // Runs `call` on the store; when it failed because the call found the file damaged, once more
 // on the fresh store made in its place. `failed` tells a result that failed.
-template <class Call, class Failed> auto OnStore(Call call, Failed failed) -> decltype(call(std::declval<NotificationStore&>())) {
+template <class Call, class Failed> auto OnStore(Call call, Failed failed)
+    -> decltype(call(std::declval<NotificationStore&>())) {
     using Result = decltype(call(std::declval<NotificationStore&>()));
     NotificationStore* store = Store();
     if (!store)
@@ -303,8 +304,7 @@ void ForgetInSnapshots(const std::vector<HNOTIFICATION>& sortedHandles) {
         auto& rows = snapshot->rows;
         rows.erase(std::remove_if(rows.begin(), rows.end(),
                                   [&sortedHandles](const StoredNotification& r) {
-                                      return std::binary_search(sortedHandles.begin(), sortedHandles.end(),
-                                                                r.handle);
+                                      return std::binary_search(sortedHandles.begin(), sortedHandles.end(), r.handle);
                                   }),
                    rows.end());
         snapshot->indexed = false;
@@ -333,13 +333,9 @@ std::size_t CeClearUserNotifications(const std::vector<HNOTIFICATION>& handles) 
     return removed.size();
 }
 
-NotificationAction::NotificationAction() {
-    BeginNotificationPatienceAction();
-}
+NotificationAction::NotificationAction() { BeginNotificationPatienceAction(); }
 
-NotificationAction::~NotificationAction() {
-    EndNotificationPatienceAction();
-}
+NotificationAction::~NotificationAction() { EndNotificationPatienceAction(); }
 
 bool CeGetUserNotificationHandles(HNOTIFICATION* buffer, std::uint32_t capacity,
                                   std::uint32_t* count) {
@@ -447,8 +443,8 @@ void MarkNotificationStoreRescheduled() {
 
 NotificationSnapshot::NotificationSnapshot() : rows_(std::make_unique<Rows>()) {
     std::lock_guard lock(ServiceMutex());
-    rows_->valid = OnStore([this](NotificationStore& store) { return store.All(rows_->rows); },
-                           [](bool ok) { return !ok; });
+    rows_->valid =
+        OnStore([this](NotificationStore& store) { return store.All(rows_->rows); }, [](bool ok) { return !ok; });
     ActiveSnapshots().push_back(rows_.get());
 }
 

@@ -148,9 +148,9 @@ public:
         if (pid_ == 0) {
             ::close(ready[0]);
             sqlite3* db = nullptr;
-            const bool locked = sqlite3_open(database.c_str(), &db) == SQLITE_OK &&
-                                sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) == SQLITE_OK &&
-                                sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+            const bool locked = sqlite3_open(database.c_str(), &db) == SQLITE_OK
+                                && sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) == SQLITE_OK
+                                && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
             const char answer = locked ? '1' : '0';
             (void)!::write(ready[1], &answer, 1);
             ::sleep(unsigned(seconds));
