@@ -56,6 +56,7 @@
 #define IDC_CHECKTEMPERATURE 1035
 #define IDC_TAKEMEDICATION 1036
 #define IDC_NEWAPPOINTMENT 1037
+#define IDC_ABOUTNOTE 1038
 
 // Commands (the framework's About 57664 and Exit 57665 come with it).
 #define ID_FEATURES_CHECKBLOODPRESSURE 32772

@@ -86,6 +86,8 @@ const std::vector<DialogTemplate>& Dialogs() {
             Named(Control(IDC_STATIC, ControlKind::Static, kChild | SS_ICON, 8, 8, 21, 20, u"140"), u"Heronway"),
             Label(u"Heronway", 36, 10, 90, 8, SS_CENTER),
             Label(u"Version 1.0", 36, 22, 90, 8, SS_CENTER),
+            // The edition's own line, filled in by the About box.
+            Hidden(Static(IDC_ABOUTNOTE, u"", 8, 40, 121, 40)),
         }},
         {IDD_VESTA_FORM, u"", WS_CHILD, 137, 152, {
             Named(Hidden(Control(IDC_REPORTLIST, ControlKind::ListView,

@@ -119,16 +119,21 @@ TEST_F(FullEditionTest, AReadingFromThePictureButtonIsSavedAndReported) {
     EXPECT_EQ(list.rows.size(), 1u);
 }
 
-TEST_F(FullEditionTest, TheAboutBoxNamesTheEdition) {
+// The version line names the edition; the line below names the launcher's desktop actions.
+TEST_F(FullEditionTest, TheAboutBoxNamesTheEditionAndTheDesktopActions) {
     ui::WindowState about;
     hht::RunNextModal([&](CDialog&) {
         about = ui::DescribeActiveWindow();
         EXPECT_EQ(ui::PressOk(), "");
     });
     EXPECT_EQ(ui::ChooseMenu(u"File", u"About ..."), "");
-    ASSERT_EQ(about.controls.size(), 3u);
+    ASSERT_EQ(about.controls.size(), 4u);
     EXPECT_EQ(about.controls[1].text, u"Heronway");
     EXPECT_EQ(about.controls[2].text, u"Version 1.0, full edition");
+    EXPECT_EQ(about.controls[3].text,
+              u"On the desktop, right-click Heronway in the menu for \"Report for the doctor\" and "
+              u"\"Export diary (CSV)\".");
+    EXPECT_TRUE(about.controls[3].visible);
 }
 
 }  // namespace

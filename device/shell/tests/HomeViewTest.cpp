@@ -343,6 +343,8 @@ TEST_F(HomeViewTest, DoctorsOpensTheDoctorList) {
     EXPECT_EQ(opened, static_cast<UINT>(IDD_DOCTORLIST));
 }
 
+// The standard edition's About box is the handheld's, with one line below it saying where the
+// greyed diary commands are to be had.
 TEST_F(HomeViewTest, TheAboutBoxShowsIconNameAndVersionAndClosesWithOk) {
     ui::WindowState about;
     hht::RunNextModal([&](CDialog&) {
@@ -353,10 +355,14 @@ TEST_F(HomeViewTest, TheAboutBoxShowsIconNameAndVersionAndClosesWithOk) {
     EXPECT_EQ(about.kind, "dialog");
     EXPECT_EQ(about.id, static_cast<UINT>(IDD_ABOUTBOX));
     EXPECT_EQ(about.caption, u"Heronway");
-    ASSERT_EQ(about.controls.size(), 3u);
+    ASSERT_EQ(about.controls.size(), 4u);
     EXPECT_EQ(about.controls[1].text, u"Heronway");
     EXPECT_EQ(about.controls[2].text, u"Version 1.0");
     EXPECT_LT(about.controls[0].rect.right, about.controls[1].rect.left) << "the icon at the left";
+    const auto& note = about.controls[3];
+    EXPECT_EQ(note.text, u"Blood pressure, temperature and medication are in the full edition (heronway-full).");
+    EXPECT_TRUE(note.visible);
+    EXPECT_LE(about.controls[2].rect.bottom, note.rect.top) << "the notice below the version";
     for (const auto& control : about.controls)
         EXPECT_NE(control.className, u"button") << "no button of its own";
     EXPECT_EQ(ui::DescribeActiveWindow().kind, "view");
