@@ -7,12 +7,19 @@
 #   installed-program-test.sh staging BUILD SCRATCH APPSTREAM_ID
 #       cmake --install into a staging root (DESTDIR) with the prefixes /usr and /opt/heronway:
 #       the layout, the validators, and the installed launcher run headless twice.
-#   installed-program-test.sh package BUILD SCRATCH PACKAGE_NAME
-#       cpack -G DEB: the package's fields, lintian, and its launcher run from the unpacked tree.
+#   installed-program-test.sh package BUILD SCRATCH PACKAGE_NAME...
+#       cpack -G DEB makes the packages named (both editions' unless the build packs its own
+#       alone): their fields (each conflicts with and replaces the other), lintian, the
+#       validators, what each edition says of itself, and the launcher and its desktop actions
+#       run from each unpacked tree.
 #   installed-program-test.sh vnc SCRATCH
 #       heronway --vnc as a person starts it: the port bound to the loopback address only (read
 #       from the listening sockets), --vnc-listen with its warning, a busy port, and --vnc
 #       beside a running program; "Serving" only once something listens.
+#   installed-program-test.sh actions DESKTOP_ENTRY BINDIR SCRATCH
+#       the desktop entry's actions run as the desktop runs them (BINDIR first on PATH) with a
+#       stand-in opener: the report's PDF and the diary's CSV files land in the documents
+#       folder, wherever that is, and are opened.
 set -uo pipefail
 
 failures=0
@@ -199,35 +206,178 @@ staging() {
   finish
 }
 
+# The command of one action of a desktop entry ("report", "export"), as its Exec line has it.
+action_exec() { # entry action
+  sed -n "/^\[Desktop Action $2\]/,/^\[/s/^Exec=//p" "$1" | head -n 1
+}
+
+# Stand-ins for the desktop: an opener that notes what it was asked to open, and
+# xdg-user-dir answering $DOCUMENTS_ANSWER (the home folder when no documents folder is set).
+make_stand_ins() { # folder
+  mkdir -p "$1"
+  cat >"$1/xdg-open" <<'SH'
+#!/bin/sh
+echo "$1" >> "$HOME/opened.log"
+SH
+  cat >"$1/xdg-user-dir" <<'SH'
+#!/bin/sh
+[ "$1" = DOCUMENTS ] && [ -n "$DOCUMENTS_ANSWER" ] && { echo "$DOCUMENTS_ANSWER"; exit 0; }
+echo "$HOME"
+SH
+  chmod +x "$1/xdg-open" "$1/xdg-user-dir"
+}
+
+actions() {
+  local entry=$1 bindir=$2 scratch=$3
+  local report export
+  report=$(action_exec "$entry" report)
+  export=$(action_exec "$entry" export)
+  [ -n "$report" ] || { fail "$entry has no report action"; finish; return; }
+  [ -n "$export" ] || { fail "$entry has no export action"; finish; return; }
+  grep -qx 'Actions=report;export;' "$entry" || fail "$entry does not list its actions: $(grep ^Actions "$entry")"
+  fresh_home "$scratch"
+  local home="$scratch/home"
+  mkdir "$home/tmp"
+  make_stand_ins "$scratch/desktop"
+  local path="$scratch/desktop:$bindir:/usr/bin:/bin"
+
+  # Where the documents folder is | what xdg-user-dir answers | folders made beforehand
+  local rows=(
+    "$home/Papers|$home/Papers|"
+    "$home/Documents|$home|$home/Documents"
+    "$home||"
+  )
+  local row documents answer made out opened
+  for row in "${rows[@]}"; do
+    IFS='|' read -r documents answer made <<<"$row"
+    rm -rf "$home/Papers" "$home/Documents" "$home"/heronway-* "$home/opened.log"
+    [ -z "$made" ] || mkdir -p "$made"
+    # shellcheck disable=SC2086
+    out=$(run_as_person "$home" PATH="$path" DOCUMENTS_ANSWER="$answer" $report 2>&1) \
+      || fail "$report (documents in $documents): $out"
+    local pdf
+    pdf=$(find "$documents" -maxdepth 1 -name 'heronway-report-*.pdf' | head -n 1)
+    [ -n "$pdf" ] || { fail "$report wrote no report into $documents: $out"; continue; }
+    [ "$(head -c 5 "$pdf")" = "%PDF-" ] || fail "$pdf is not a PDF"
+    opened=$(cat "$home/opened.log" 2>/dev/null)
+    [ "$opened" = "$pdf" ] || fail "$report opened \"$opened\", not $pdf"
+
+    # shellcheck disable=SC2086
+    out=$(run_as_person "$home" PATH="$path" DOCUMENTS_ANSWER="$answer" $export 2>&1) \
+      || fail "$export (documents in $documents): $out"
+    local folder
+    folder=$(find "$documents" -maxdepth 1 -type d -name 'heronway-diary-*' | head -n 1)
+    [ -n "$folder" ] || { fail "$export made no folder in $documents: $out"; continue; }
+    local table
+    for table in BloodPressures CheckTemperatures TakeMedicines VisitDoctors Doctors Medicines Measures DoctorTypes TemperatureTypes; do
+      [ -f "$folder/$table.csv" ] || fail "$export wrote no $table.csv into $folder"
+    done
+    [ "$(head -n 1 "$folder/Doctors.csv" | tr -d '\r')" = "name,speciality,address,phone,cellular,notes" ] \
+      || fail "Doctors.csv starts: $(head -n 1 "$folder/Doctors.csv")"
+    grep -q . "$folder/DoctorTypes.csv" && [ "$(wc -l < "$folder/DoctorTypes.csv")" -gt 1 ] \
+      || fail "DoctorTypes.csv holds no shipped speciality"
+    opened=$(tail -n 1 "$home/opened.log" 2>/dev/null)
+    [ "$opened" = "$folder" ] || fail "$export opened \"$opened\", not $folder"
+  done
+
+  # Nothing is overwritten: a second report of the day gets a name of its own.
+  rm -f "$home/opened.log"
+  # shellcheck disable=SC2086
+  run_as_person "$home" PATH="$path" $report >/dev/null 2>&1 || fail "the second report failed"
+  [ "$(find "$home" -maxdepth 1 -name 'heronway-report-*.pdf' | wc -l)" -eq 2 ] \
+    || fail "a second report replaced the first: $(ls "$home")"
+
+  # When the opener fails the file is still written, and the person is told where it is.
+  mkdir -p "$scratch/broken"
+  printf '#!/bin/sh\nexit 3\n' >"$scratch/broken/xdg-open"
+  chmod +x "$scratch/broken/xdg-open"
+  out=$(run_as_person "$home" PATH="$scratch/broken:$scratch/desktop:$bindir:/usr/bin:/bin" heronway --report 2>&1) \
+    || fail "--report with a failing opener failed: $out"
+  grep -q "could not open the report with xdg-open; it is in $home/heronway-report-" <<<"$out" \
+    || fail "--report with a failing opener said: $out"
+  finish
+}
+
+# One edition's package: its fields, lintian, the validators on its desktop entries and
+# metainfo, what it says of its edition, and its launcher and actions run unpacked.
+check_package() { # deb name other scratch
+  local deb=$1 name=$2 other=$3 scratch=$4
+  mkdir -p "$scratch"
+  echo "package: $deb ($(stat -c %s "$deb") bytes)"
+  [ "$(dpkg-deb -f "$deb" Package)" = "$name" ] || fail "the package is named $(dpkg-deb -f "$deb" Package)"
+  local depends
+  depends=$(dpkg-deb -f "$deb" Depends)
+  echo "$name Depends: $depends"
+  local needed
+  for needed in libqt6widgets6 libqt6network6 libgcab-1.0-0 libsqlite3-0 libc6 "fonts-wqy-microhei | fonts-noto-cjk"; do
+    grep -qF -- "$needed" <<<"$depends" || fail "$name: Depends lacks $needed"
+  done
+  # The editions install the same files: each conflicts with and replaces the other.
+  local field
+  for field in Conflicts Replaces; do
+    [ "$(dpkg-deb -f "$deb" "$field")" = "$other" ] || fail "$name: $field is \"$(dpkg-deb -f "$deb" "$field")\", not $other"
+  done
+  dpkg-deb -e "$deb" "$scratch/control"
+  grep -qx /etc/xdg/autostart/handheld-notify.desktop "$scratch/control/conffiles" \
+    || fail "$name: the autostart entry is not a conffile"
+
+  lintian --allow-root --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1
+  cat "$scratch/lintian.log"
+  if grep -q '^[EW]:' "$scratch/lintian.log"; then fail "lintian found errors or warnings in $name"; fi
+
+  local root="$scratch/root"
+  dpkg -x "$deb" "$root"
+  local entry="$root/usr/share/applications/heronway.desktop"
+  local metainfo
+  metainfo=$(find "$root/usr/share/metainfo" -name '*.metainfo.xml' | head -n 1)
+  desktop-file-validate "$entry" "$root/etc/xdg/autostart/handheld-notify.desktop" >"$scratch/validate.log" 2>&1 \
+    || fail "$name: desktop-file-validate: $(cat "$scratch/validate.log")"
+  appstreamcli validate --no-net "$metainfo" >"$scratch/appstream.log" 2>&1 \
+    || fail "$name: appstreamcli validate: $(cat "$scratch/appstream.log")"
+  # After the package is removed, its autostart entry (a conffile, kept) starts nothing.
+  grep -qx 'TryExec=/usr/bin/handheld-notify' "$root/etc/xdg/autostart/handheld-notify.desktop" \
+    || fail "$name: the autostart entry has no TryExec"
+  grep -qx 'TryExec=heronway' "$entry" || fail "$name: the desktop entry has no TryExec"
+
+  # Each edition tells what it offers: the standard one promises no diary and says where
+  # it is; the full one names it.
+  local promise description version
+  promise=$(grep -E '^(Comment|GenericName|Keywords)=' "$entry")
+  description=$(dpkg-deb -f "$deb" Description)
+  version=$(env -i PATH=/usr/bin:/bin "$root/usr/bin/heronway" --version)
+  if [ "$name" = heronway ]; then
+    ! grep -qiE 'blood|temperature|medication' <<<"$promise" || fail "heronway's desktop entry promises the diary: $promise"
+    grep -q 'greyed out' "$metainfo" || fail "heronway's metainfo does not say the diary is greyed"
+    grep -q 'heronway-full' "$metainfo" || fail "heronway's metainfo does not name the full edition"
+    grep -q 'greyed out' <<<"$description" || fail "heronway's description does not say the diary is greyed: $description"
+    [ "$version" = "heronway (Heronway) 1.0" ] || fail "heronway --version: $version"
+  else
+    grep -qi 'blood pressure' <<<"$promise" || fail "heronway-full's desktop entry does not name the diary: $promise"
+    grep -q 'full edition' "$metainfo" || fail "heronway-full's metainfo does not name its edition"
+    [ "$(dpkg-deb -f "$deb" Provides)" = heronway ] || fail "heronway-full does not provide heronway"
+    [ "$version" = "heronway (Heronway) 1.0, full edition" ] || fail "heronway-full --version: $version"
+  fi
+
+  launch_headless "$root/usr/bin/heronway" "$scratch/person"
+  (failures=0; actions "$entry" "$root/usr/bin" "$scratch/actions") >"$scratch/actions.log" 2>&1 \
+    || fail "$name: the desktop actions: $(cat "$scratch/actions.log")"
+}
+
 package() {
-  local build=$1 scratch=$2 name=$3
+  local build=$1 scratch=$2
+  shift 2
   rm -rf "$scratch"
   mkdir -p "$scratch"
   (cd "$build" && cpack -G DEB -B "$scratch/out" --config "$build/CPackConfig.cmake") >"$scratch/cpack.log" 2>&1 \
     || { fail "cpack -G DEB failed: $(tail -n 30 "$scratch/cpack.log")"; finish; }
-  local deb
-  deb=$(find "$scratch/out" -maxdepth 1 -name "${name}_*.deb" | head -n 1)
-  [ -n "$deb" ] || { fail "no ${name}_*.deb in $scratch/out"; finish; }
-  echo "package: $deb ($(stat -c %s "$deb") bytes)"
-
-  [ "$(dpkg-deb -f "$deb" Package)" = "$name" ] || fail "the package is named $(dpkg-deb -f "$deb" Package)"
-  local depends
-  depends=$(dpkg-deb -f "$deb" Depends)
-  echo "Depends: $depends"
-  local needed
-  for needed in libqt6widgets6 libqt6network6 libgcab-1.0-0 libsqlite3-0 libc6 "fonts-wqy-microhei | fonts-noto-cjk"; do
-    grep -qF -- "$needed" <<<"$depends" || fail "Depends lacks $needed"
+  local name other deb
+  for name in "$@"; do
+    other=heronway-full
+    [ "$name" = heronway ] || other=heronway
+    deb=$(find "$scratch/out" -maxdepth 1 -name "${name}_*.deb" | head -n 1)
+    [ -n "$deb" ] || { fail "no ${name}_*.deb in $scratch/out: $(ls "$scratch/out")"; continue; }
+    check_package "$deb" "$name" "$other" "$scratch/$name"
   done
-  dpkg-deb -e "$deb" "$scratch/control"
-  grep -qx /etc/xdg/autostart/handheld-notify.desktop "$scratch/control/conffiles" \
-    || fail "the autostart entry is not a conffile"
-
-  lintian --allow-root --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1
-  cat "$scratch/lintian.log"
-  if grep -q '^E:' "$scratch/lintian.log"; then fail "lintian found errors"; fi
-
-  dpkg -x "$deb" "$scratch/root"
-  launch_headless "$scratch/root/usr/bin/heronway" "$scratch/person"
   finish
 }
 
@@ -350,5 +500,6 @@ case "$mode" in
   staging) staging "$@" ;;
   package) package "$@" ;;
   vnc) vnc "$@" ;;
+  actions) actions "$@" ;;
   *) echo "unknown mode $mode" >&2; exit 2 ;;
 esac
