@@ -235,11 +235,22 @@ actions() {
   [ -n "$report" ] || { fail "$entry has no report action"; finish; return; }
   [ -n "$export" ] || { fail "$entry has no export action"; finish; return; }
   grep -qx 'Actions=report;export;' "$entry" || fail "$entry does not list its actions: $(grep ^Actions "$entry")"
+  local help
+  help=$(env -i PATH="$bindir:/usr/bin:/bin" heronway --help)
+  grep -q -- '--report' <<<"$help" && grep -q -- '--export' <<<"$help" || fail "heronway --help does not name --report and --export"
   fresh_home "$scratch"
   local home="$scratch/home"
   mkdir "$home/tmp"
   make_stand_ins "$scratch/desktop"
   local path="$scratch/desktop:$bindir:/usr/bin:/bin"
+
+  # A first action installs the program on the device; then the person's own reading.
+  run_as_person "$home" PATH="$path" DOCUMENTS_ANSWER="$scratch/first" $report >"$scratch/first.log" 2>&1 \
+    || fail "the first report failed: $(cat "$scratch/first.log")"
+  printf 'date,systolic,diastolic,pulse,notes\n%sT08:00,128,82,70,"after a walk, tired"\n' "$(date +%F)" \
+    | run_as_person "$home" PATH="$path" vesta-tables import --kind blood-pressure \
+        "$home/device/Program Files/Heronway/BloodPressures.dat" >"$scratch/import.log" 2>&1 \
+    || fail "the reading could not be imported: $(cat "$scratch/import.log")"
 
   # Where the documents folder is | what xdg-user-dir answers | folders made beforehand
   local rows=(
@@ -269,13 +280,15 @@ actions() {
     folder=$(find "$documents" -maxdepth 1 -type d -name 'heronway-diary-*' | head -n 1)
     [ -n "$folder" ] || { fail "$export made no folder in $documents: $out"; continue; }
     local table
-    for table in BloodPressures CheckTemperatures TakeMedicines VisitDoctors Doctors Medicines Measures DoctorTypes TemperatureTypes; do
+    # Every table the device holds: the shipped three and the person's readings.
+    for table in BloodPressures Measures DoctorTypes TemperatureTypes; do
       [ -f "$folder/$table.csv" ] || fail "$export wrote no $table.csv into $folder"
     done
-    [ "$(head -n 1 "$folder/Doctors.csv" | tr -d '\r')" = "name,speciality,address,phone,cellular,notes" ] \
-      || fail "Doctors.csv starts: $(head -n 1 "$folder/Doctors.csv")"
-    grep -q . "$folder/DoctorTypes.csv" && [ "$(wc -l < "$folder/DoctorTypes.csv")" -gt 1 ] \
-      || fail "DoctorTypes.csv holds no shipped speciality"
+    [ "$(head -n 1 "$folder/BloodPressures.csv" | tr -d '\r')" = "date,systolic,diastolic,pulse,notes" ] \
+      || fail "BloodPressures.csv starts: $(head -n 1 "$folder/BloodPressures.csv")"
+    grep -q ',128,82,70,"after a walk, tired"' "$folder/BloodPressures.csv" \
+      || fail "BloodPressures.csv lacks the reading: $(cat "$folder/BloodPressures.csv")"
+    [ "$(wc -l < "$folder/DoctorTypes.csv")" -gt 1 ] || fail "DoctorTypes.csv holds no shipped speciality"
     opened=$(tail -n 1 "$home/opened.log" 2>/dev/null)
     [ "$opened" = "$folder" ] || fail "$export opened \"$opened\", not $folder"
   done
