@@ -228,7 +228,8 @@ SH
 }
 
 actions() {
-  local entry=$1 bindir=$2 scratch=$3
+  local entry=$1 bindir scratch=$3
+  bindir=$(cd "$2" && pwd)
   local report export
   report=$(action_exec "$entry" report)
   export=$(action_exec "$entry" export)
