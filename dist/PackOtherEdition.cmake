@@ -1,12 +1,14 @@
 # Run by cpack before it packs (CPACK_PROJECT_CONFIG_FILE): configures the other edition's
 # build tree as this one is (no tests, no benchmarks) and builds it, so one `cpack` makes both
 # packages from up-to-date programs. The tree is a sibling of this build folder and compiles
-# with CCACHE_BASEDIR at the source folder, so ccache hands back what this tree compiled and
-# only the edition switch and the links are new work.
+# with CCACHE_BASEDIR at the source folder and without the build folder in ccache's hash (as
+# scripts/build.sh builds), so ccache hands back what this tree compiled and only the edition
+# switch and the links are new work.
 if(CPACK_HERONWAY_OTHER_TREE_READY)
   return()
 endif()
 set(ENV{CCACHE_BASEDIR} "${CPACK_HERONWAY_SOURCE_DIR}")
+set(ENV{CCACHE_NOHASHDIR} 1)
 message(STATUS "Heronway: building the ${CPACK_HERONWAY_OTHER_EDITION} edition in ${CPACK_HERONWAY_OTHER_BUILD_DIR}")
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -S "${CPACK_HERONWAY_SOURCE_DIR}" -B "${CPACK_HERONWAY_OTHER_BUILD_DIR}"
