@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -17,6 +19,7 @@
 #include <functional>
 
 #include "platform/framework/base/MessageBox.h"
+#include "platform/framework/qt/AccessibleNames.h"
 #include "platform/framework/qt/CommandBar.h"
 #include "platform/framework/qt/DcImpl.h"
 #include "platform/framework/qt/Dialog.h"
@@ -25,6 +28,7 @@
 #include "platform/framework/qt/Testing.h"
 #include "platform/framework/qt/WidgetText.h"
 #include "platform/framework/qt/WindowImpl.h"
+#include "platform/framework/qt/WindowZoom.h"
 
 namespace handheld {
 namespace {
@@ -107,7 +111,25 @@ Screen& Screen::Instance() {
 Screen* Screen::Existing() { return g_screen; }
 
 Screen::Screen() {
-    setFixedSize(kWidth, kHeight);
+    InstallAccessibleNames();
+    resize(kWidth, kHeight);
+    zoom_ = new WindowZoom(this);
+    // Ctrl+plus (with or without Shift, or on the keypad), Ctrl+minus, Ctrl+0: as in a browser.
+    const std::pair<QKeySequence, int> zoomKeys[] = {
+        {QKeySequence::ZoomIn, 1},   {QKeySequence(Qt::CTRL | Qt::Key_Equal), 1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Equal), 1}, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus), 1},
+        {QKeySequence::ZoomOut, -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_0), 0},
+    };
+    for (const auto& [keys, steps] : zoomKeys) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this, steps = steps] {
+            if (steps == 0)
+                zoom_->ZoomToDefault();
+            else
+                zoom_->ZoomBy(steps);
+        });
+    }
     setFont(SystemFont());
     setWindowTitle(QStringLiteral("Heronway"));
 
@@ -155,6 +177,7 @@ Screen::Screen() {
 
 Screen::~Screen() {
     delete guard_;
+    delete zoom_;
     if (g_screen == this) {
         g_screen = nullptr;
         SetMessageBoxPresenter(nullptr);
@@ -169,6 +192,12 @@ void Screen::closeEvent(QCloseEvent* event) {
     if (frameWindow_)
         SendMessage(frameWindow_, WM_COMMAND, ID_APP_EXIT, 0);
     event->accept();
+}
+
+void Screen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (zoom_)
+        zoom_->Resized(event->size());
 }
 
 void Screen::AttachFrame(CFrameWnd* frame, HWND frameWindow) {
@@ -225,6 +254,8 @@ void Screen::RefreshBars() {
     okButton_->setVisible(top && top->dialog);
     commandBar_->setEnabled(layers_.empty() && frame_);
     setWindowTitle(ToQString(ApplicationTitle()));
+    // The window is named after the program, also before the program has given its title.
+    setAccessibleName(windowTitle().isEmpty() ? QStringLiteral("Heronway") : windowTitle());
 }
 
 void Screen::PressOk() {
