@@ -233,7 +233,7 @@ void PickerWidget::keyPressEvent(QKeyEvent* event) {
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     const bool printable = plain && !text.isEmpty() && text.front().isPrint();
     const int key = event->key();
-    if (m_typed && m_typed->isVisible()) {
+    if (m_typed && !m_typed->isHidden()) {
         if (key == Qt::Key_Escape) {
             StopTyping(time());
             return;  // the dialog stays: Esc only ends the typing
@@ -250,7 +250,8 @@ void PickerWidget::keyPressEvent(QKeyEvent* event) {
         QDateTimeEdit::keyPressEvent(event);
         return;
     }
-    if (timeOnly && printable && lineEdit()->hasSelectedText() && lineEdit()->selectedText() == lineEdit()->text()) {
+    const bool allSelected = lineEdit()->hasSelectedText() && lineEdit()->selectedText() == lineEdit()->text();
+    if (timeOnly && printable && allSelected && text.front().digitValue() >= 0) {
         StartTyping(text);  // the whole time is selected: what is typed replaces it as text
         return;
     }

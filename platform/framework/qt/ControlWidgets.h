@@ -74,9 +74,10 @@ private:
 //
 // A time picker is typed into as any desktop time field: a part (the hour, the minutes) is
 // typed over where the cursor is; with the whole text selected, a whole time is typed as
-// text ("9:30:00 AM", "9:30 pm", "21:30", "0930") and taken when Enter, Tab, the "ok" or a
-// click elsewhere ends it (Esc goes back to the time before, a time that does not read too);
-// A or P (or the first letter of the locale's own texts) switches a 12-hour time to AM or PM.
+// text from its first digit ("9:30:00 AM", "9:30 pm", "21:30", "0930") and taken when Enter,
+// Tab, the "ok" or a click elsewhere ends it (Esc goes back to the time before, as does a
+// text that names no time); A or P (or the first letter of the locale's own texts) switches
+// a 12-hour time to AM or PM.
 class PickerWidget : public QDateTimeEdit {
 public:
     PickerWidget(QWidget* parent, bool timeOnly);

@@ -181,6 +181,7 @@ TEST_F(PickersTest, TypingATimeWorksAsInADesktopTimeField) {
              selectAll(p); Type(p, QStringLiteral("7:00 AM")); Press(p, Qt::Key_Escape, QString(QChar(27))); }, QTime(21, 30, 15)},
         {"en_US.UTF-8", "A switches to AM", [&](PickerWidget* p) { onSection(p, QDateTimeEdit::MinuteSection); Type(p, QStringLiteral("a")); }, QTime(9, 30, 15)},
         {"en_US.UTF-8", "P keeps PM", [&](PickerWidget* p) { onSection(p, QDateTimeEdit::HourSection); Type(p, QStringLiteral("P")); }, QTime(21, 30, 15)},
+        {"en_US.UTF-8", "A with the whole time selected", [&](PickerWidget* p) { selectAll(p); Type(p, QStringLiteral("a")); }, QTime(9, 30, 15)},
         {"en_US.UTF-8", "A then P", [&](PickerWidget* p) { Type(p, QStringLiteral("A")); Type(p, QStringLiteral("p")); }, QTime(21, 30, 15)},
         {"en_US.UTF-8", "the hour typed over", [&](PickerWidget* p) { onSection(p, QDateTimeEdit::HourSection); Type(p, QStringLiteral("7")); }, QTime(19, 30, 15)},
         {"en_US.UTF-8", "the minutes typed over", [&](PickerWidget* p) { onSection(p, QDateTimeEdit::MinuteSection); Type(p, QStringLiteral("45")); }, QTime(21, 45, 15)},
