@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -114,24 +113,9 @@ Screen::Screen() {
     InstallAccessibleNames();
     resize(kWidth, kHeight);
     zoom_ = new WindowZoom(this);
-    // Ctrl+plus (with or without Shift, or on the keypad), Ctrl+minus, Ctrl+0: as in a browser.
-    const std::pair<QKeySequence, int> zoomKeys[] = {
-        {QKeySequence::ZoomIn, 1},   {QKeySequence(Qt::CTRL | Qt::Key_Equal), 1},
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Equal), 1}, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus), 1},
-        {QKeySequence::ZoomOut, -1},
-        {QKeySequence(Qt::CTRL | Qt::Key_0), 0},
-    };
-    for (const auto& [keys, steps] : zoomKeys) {
-        auto* shortcut = new QShortcut(keys, this);
-        connect(shortcut, &QShortcut::activated, this, [this, steps = steps] {
-            if (steps == 0)
-                zoom_->ZoomToDefault();
-            else
-                zoom_->ZoomBy(steps);
-        });
-    }
-    setFont(SystemFont());
-    setWindowTitle(QStringLiteral("Heronway"));
+    // The zoom keys are the window's whichever control has the focus, and whether or not
+    // the desktop made the window the active one (a shortcut would need that).
+    qApp->installEventFilter(this);
 
     navBar_ = Bar(this, QColor(0x10, 0x3C, 0x8C));
     navBar_->setGeometry(0, 0, kWidth, kBarHeight);
@@ -192,6 +176,16 @@ void Screen::closeEvent(QCloseEvent* event) {
     if (frameWindow_)
         SendMessage(frameWindow_, WM_COMMAND, ID_APP_EXIT, 0);
     event->accept();
+}
+
+bool Screen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && zoom_ && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (zoom_->TakeKey(key->key(), key->modifiers()))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Screen::resizeEvent(QResizeEvent* event) {

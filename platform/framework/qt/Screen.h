@@ -78,6 +78,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // Resizing the window zooms the whole screen, which keeps its 240x320 aspect.
     void resizeEvent(QResizeEvent* event) override;
+    // The zoom keys, for any control of the window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Screen();

@@ -81,6 +81,26 @@ void WindowZoom::ZoomBy(int steps) {
     SetScale(steps > 0 ? std::max(m_scale, Fitted(zoomed, m_window)) : zoomed);
 }
 
+bool WindowZoom::TakeKey(int key, Qt::KeyboardModifiers modifiers) {
+    if ((modifiers & ~(Qt::ShiftModifier | Qt::KeypadModifier)) != Qt::ControlModifier)
+        return false;
+    switch (key) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        ZoomBy(1);
+        return true;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore:
+        ZoomBy(-1);
+        return true;
+    case Qt::Key_0:
+        ZoomToDefault();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void WindowZoom::ZoomToDefault() {
     const ScaleSetting asked = ReadScale(qgetenv("HANDHELD_SCALE").constData());
     SetScale(Fitted(asked.scale, m_window));

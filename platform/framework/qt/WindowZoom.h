@@ -11,6 +11,8 @@
 // looked up when the program runs. Without it a zoom is remembered and shown from the next
 // start, and the window keeps its size.
 
+#include <Qt>
+
 class QSize;
 class QWidget;
 
@@ -25,6 +27,9 @@ public:
     // Quarters up (positive) or down; Ctrl+0's scale. Each remembers the scale it leaves.
     void ZoomBy(int steps);
     void ZoomToDefault();
+    // Ctrl+plus (also Ctrl+= and with Shift, or on the keypad), Ctrl+minus, Ctrl+0: true when
+    // the key was one of them and has zoomed.
+    bool TakeKey(int key, Qt::KeyboardModifiers modifiers);
     // The window was resized (by the person, through the desktop) to `size` in its current
     // logical pixels: the scale at which the screen fills it without changing its aspect.
     void Resized(const QSize& size);

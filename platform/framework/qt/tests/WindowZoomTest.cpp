@@ -32,9 +32,6 @@ protected:
         ::setenv("XDG_CONFIG_HOME", config.path().toUtf8().constData(), 1);
         ::unsetenv("HANDHELD_SCALE");
         StartTestPlatform();
-        // The keys are the window's: it is the active one, as when a person types into it.
-        Screen::Instance().activateWindow();
-        ui::Settle();
         if (!WindowZoom::ZoomsLive())
             GTEST_SKIP() << "this Qt cannot change the scale of a running window";
     }
