@@ -32,10 +32,8 @@ public:
             if (!Combo()->accessibleName().isEmpty())
                 return Combo()->accessibleName();
             return Value();  // no label: the value is all there is to say
-        case QAccessible::Value:
-            return Value();
-        default:
-            return QAccessibleWidget::text(t);
+        case QAccessible::Value: return Value();
+        default: return QAccessibleWidget::text(t);
         }
     }
 

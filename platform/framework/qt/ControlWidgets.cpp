@@ -150,7 +150,8 @@ QTime PickerWidget::ReadTypedTime(const QString& text, const QLocale& locale) {
     }
     if (numbers.size() == 1 && widths[0] >= 3) {
         const int n = numbers[0];
-        numbers = widths[0] <= 4 ? std::vector<int>{n / 100, n % 100} : std::vector<int>{n / 10000, n / 100 % 100, n % 100};
+        numbers =
+            widths[0] <= 4 ? std::vector<int>{n / 100, n % 100} : std::vector<int>{n / 10000, n / 100 % 100, n % 100};
     }
     if (numbers.empty() || numbers.size() > 3)
         return {};
@@ -164,8 +165,8 @@ QTime PickerWidget::ReadTypedTime(const QString& text, const QLocale& locale) {
             // The locale's text or its start ("vorm", "nachm."), or the English one or its letter.
             const QString bare = QString(full).remove(QLatin1Char('.')).simplified();
             const QString typed = QString(said).remove(QLatin1Char('.')).simplified();
-            return (!bare.isEmpty() && bare.startsWith(typed, Qt::CaseInsensitive)) ||
-                   QString::fromLatin1(english).startsWith(typed, Qt::CaseInsensitive);
+            return (!bare.isEmpty() && bare.startsWith(typed, Qt::CaseInsensitive))
+                   || QString::fromLatin1(english).startsWith(typed, Qt::CaseInsensitive);
         };
         const bool isAm = names(am, "AM"), isPm = names(pm, "PM");
         if (isAm == isPm || hour < 1 || hour > 12)
@@ -207,7 +208,8 @@ void PickerWidget::StopTyping(const QTime& typed) {
 }
 
 bool PickerWidget::SwitchAmPm(const QString& letter) {
-    if (!timeOnly || !(currentSectionIndex() >= 0 && displayFormat().contains(QLatin1String("ap"), Qt::CaseInsensitive)))
+    if (!timeOnly
+        || !(currentSectionIndex() >= 0 && displayFormat().contains(QLatin1String("ap"), Qt::CaseInsensitive)))
         return false;
     const QString am = locale().amText(), pm = locale().pmText();
     const bool sameStart = !am.isEmpty() && !pm.isEmpty() && am.front().toLower() == pm.front().toLower();

@@ -179,8 +179,8 @@ void Screen::closeEvent(QCloseEvent* event) {
 }
 
 bool Screen::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && zoom_ && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this) {
+    if (event->type() == QEvent::KeyPress && zoom_ && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == this) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (zoom_->TakeKey(key->key(), key->modifiers()))
             return true;

@@ -55,8 +55,8 @@ double FittingScale(double wanted, int availableWidth, int availableHeight, int 
 }
 
 double ZoomedScale(double scale, int steps) {
-    const double stepped = steps > 0 ? std::floor(scale * kScaleSteps + 1e-9) + steps
-                                     : std::ceil(scale * kScaleSteps - 1e-9) + steps;
+    const double stepped =
+        steps > 0 ? std::floor(scale * kScaleSteps + 1e-9) + steps : std::ceil(scale * kScaleSteps - 1e-9) + steps;
     return std::clamp(stepped / kScaleSteps, 1.0, kLargestScale);
 }
 

@@ -22,8 +22,8 @@ namespace {
 constexpr int kFrameWidth = 16, kFrameHeight = 40;
 
 QString SettingsPath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/heronway/window.conf");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/heronway/window.conf");
 }
 
 const QString kScaleKey = QStringLiteral("screen/scale");
@@ -86,18 +86,11 @@ bool WindowZoom::TakeKey(int key, Qt::KeyboardModifiers modifiers) {
         return false;
     switch (key) {
     case Qt::Key_Plus:
-    case Qt::Key_Equal:
-        ZoomBy(1);
-        return true;
+    case Qt::Key_Equal: ZoomBy(1); return true;
     case Qt::Key_Minus:
-    case Qt::Key_Underscore:
-        ZoomBy(-1);
-        return true;
-    case Qt::Key_0:
-        ZoomToDefault();
-        return true;
-    default:
-        return false;
+    case Qt::Key_Underscore: ZoomBy(-1); return true;
+    case Qt::Key_0: ZoomToDefault(); return true;
+    default: return false;
     }
 }
 
