@@ -26,8 +26,9 @@ constexpr const char* kUsage =
     "  --version         show the version and exit\n"
     "\n"
     "Environment: HANDHELD_ROOT (the device folder), HANDHELD_SCALE (the screen's scale on the\n"
-    "desktop, 2 by default), HANDHELD_NOW (a fixed clock), HANDHELD_SCRIPT (lines that drive\n"
-    "the program; see the project's docs/AUTOMATION.md).\n";
+    "desktop, 1 to 10 such as 1.75; by default the zoom last chosen with Ctrl+plus and\n"
+    "Ctrl+minus, else 2), HANDHELD_NOW (a fixed clock), HANDHELD_SCRIPT (lines that drive the\n"
+    "program; see the project's docs/AUTOMATION.md).\n";
 
 // --bring-to-front found no program on the device.
 constexpr int kNoneRuns = 3;

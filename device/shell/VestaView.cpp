@@ -45,6 +45,7 @@ CVestaView::CVestaView() : CFormView(IDD_VESTA_FORM) {
     MapControl(BN_CLICKED, IDC_CHECKTEMPERATURE, &CVestaView::OnCheckTemperatureButton);
     MapControl(BN_CLICKED, IDC_TAKEMEDICATION, &CVestaView::OnTakeMedicationButton);
     MapControl(BN_CLICKED, IDC_NEWAPPOINTMENT, &CVestaView::OnNewAppointment);
+    MapCommand(IDCANCEL, &CVestaView::OnEscape);
 }
 
 CVestaView::~CVestaView() = default;
@@ -197,6 +198,11 @@ void CVestaView::OnColumnClick(NMHDR* header, LRESULT* result) {
 }
 
 void CVestaView::OnClose() { ShowReportScreen(false); }
+
+void CVestaView::OnEscape() {
+    if (closeButton.IsWindowVisible())
+        OnClose();
+}
 
 int CVestaView::SelectedPosition() const {
     const int item = reportList.GetNextItem(-1, LVNI_SELECTED);

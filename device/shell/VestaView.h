@@ -44,6 +44,8 @@ protected:
     void OnViewAppointments();
     void OnMedicationSchedule();
     void OnClose();
+    // Esc: on the report screen, Close; on the home screen, nothing.
+    void OnEscape();
     void OnEdit();
     void OnDelete();
     void OnColumnClick(handheld::NMHDR* header, handheld::LRESULT* result);

@@ -214,6 +214,20 @@ struct LocaleText {
     char32_t zero = U'0';
 };
 
+// Qt's time field (QDateTimeParser) reads past the end of its text when an upper- or
+// lower-cased AM/PM comes before other parts of the time and the two texts differ in length
+// (Ewe: "ŊDI ga 9:05:07"); the locale's own casing is read safely. So an AM/PM that leads is
+// written as the locale writes it. Older texts in the other casing still read: AM/PM is
+// matched without regard to case.
+void KeepLeadingAmPmAsWritten(Tokens& time) {
+    bool fieldFollows = false;
+    for (auto it = time.rbegin(); it != time.rend(); ++it) {
+        if (it->kind == Kind::AmPm && fieldFollows)
+            it->casing = Casing::AsIs;
+        fieldFollows = fieldFollows || it->kind != Kind::Literal;
+    }
+}
+
 std::unique_ptr<LocaleText> Build(const std::string& name) {
     QLocale locale(QString::fromStdString(name));
     if (locale.language() == QLocale::C)  // a name Qt does not know
@@ -239,6 +253,7 @@ std::unique_ptr<LocaleText> Build(const std::string& name) {
     for (const Token& t : text->time)
         if (t.kind == Kind::Hour)
             text->hour12 = t.hLetter && Has(text->time, Kind::AmPm);
+    KeepLeadingAmPmAsWritten(text->time);
 
     const QString zero = locale.zeroDigit();
     text->zero = zero.isEmpty() ? U'0' : char32_t(zero.toUcs4().value(0, U'0'));

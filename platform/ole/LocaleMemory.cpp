@@ -1,11 +1,12 @@
 #include "platform/ole/LocaleMemory.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/core/DeviceFiles.h"
@@ -16,6 +17,8 @@ namespace {
 
 // Plenty for a lifetime of switches; a damaged file cannot grow the list without end.
 constexpr std::size_t kMaxRemembered = 16;
+// Sixteen names of at most 64 characters take about 1 KiB; a larger file is not ours.
+constexpr off_t kMaxListBytes = 64 * 1024;
 
 std::filesystem::path ListPath() {
     std::u16string module = GetModuleFileName();
@@ -43,6 +46,33 @@ std::mutex& RememberedMutex() {
     return mutex;
 }
 
+// The file's text when it is a regular file of a sane size; empty otherwise. Opened without
+// blocking, so a FIFO in its place cannot stop start-up, and never read past the bound, so a
+// link to a device or a huge file cannot eat memory: such a file is ignored and replaced.
+std::string ReadListFile(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string text;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= kMaxListBytes) {
+        text.resize(std::size_t(kMaxListBytes));
+        std::size_t length = 0;
+        for (ssize_t got = 0; length < text.size(); length += std::size_t(got)) {
+            got = ::read(fd, text.data() + length, text.size() - length);
+            if (got < 0 && errno == EINTR) {
+                got = 0;
+                continue;
+            }
+            if (got <= 0)
+                break;
+        }
+        text.resize(length);
+    }
+    ::close(fd);
+    return text;
+}
+
 // The list as read from the file, read again when the device root has changed.
 Remembered& Load() {
     static Remembered remembered;
@@ -50,8 +80,14 @@ Remembered& Load() {
     if (remembered.loaded && remembered.path == path)
         return remembered;
     remembered = Remembered{path, {}, true};
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line) && remembered.names.size() < kMaxRemembered;) {
+    const std::string text = ReadListFile(path);
+    std::size_t start = 0;
+    while (start < text.size() && remembered.names.size() < kMaxRemembered) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (IsLocaleName(line) &&

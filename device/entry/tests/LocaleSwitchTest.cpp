@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
 #include <optional>
 #include <string>
 
@@ -188,6 +191,37 @@ TEST_F(LocaleSwitchTest, RemembersLocalesMostRecentFirst) {
     for (const auto& entry : std::filesystem::directory_iterator(device.programFolder))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
             << entry.path();
+}
+
+// A `locales` that is not a small regular file (planted or damaged) is neither waited on nor
+// read into memory: it is ignored and replaced by a fresh list of the current locale.
+TEST_F(LocaleSwitchTest, AHostileListIsIgnoredAndReplaced) {
+    const auto file = device.programFolder / "locales";
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", file); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"a 300 MB file", [&] {
+             std::ofstream(file) << "fr_FR\n";
+             std::filesystem::resize_file(file, 300u << 20);  // sparse: no disk used
+         }},
+        {"a link to a missing file", [&] { std::filesystem::create_symlink("nowhere", file); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file);
+        c.plant();
+        ForgetRememberedLocalesForTesting();
+        RunUnder("de_DE.UTF-8");
+        EXPECT_TRUE(EarlierLocales().empty());
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
+        std::ifstream in(file);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "de_DE\n");
+    }
+    EXPECT_TRUE(std::filesystem::exists("/dev/zero"));  // the link was replaced, not followed
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -139,6 +140,41 @@ TEST_F(AccessibilityTest, FieldsAreNamedByTheirLabelsAndTiedToThem) {
         const bool captioned = field.control == IDC_REMIND || field.control == IDC_NEXT || field.control == IDC_BEFORE;
         EXPECT_EQ(tied, !captioned) << "a field's label is its buddy";
     }
+}
+
+// The program is named after itself, not its executable ("Vesta.exe"), and every drop-down
+// list by its label, with what it holds told as its value.
+TEST_F(AccessibilityTest, TheProgramAndEveryComboBoxAreNamedForWhatTheyAre) {
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(QCoreApplication::instance());
+    ASSERT_NE(application, nullptr);
+    EXPECT_EQ(application->role(), QAccessible::Application);
+    EXPECT_EQ(application->text(QAccessible::Name).toStdString(), "Heronway");
+    EXPECT_EQ(AccessibleName(&Screen::Instance()).toStdString(), "Heronway");
+
+    int combos = 0;
+    for (const DialogTemplate& dialogTemplate : VestaResources().dialogs) {
+        SCOPED_TRACE(::testing::Message() << "template " << dialogTemplate.id);
+        hht::RunNextModal([&](CDialog& dialog) {
+            for (HWND child = GetWindow(dialog.m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+                auto* combo = qobject_cast<QComboBox*>(child->widget);
+                if (!combo)
+                    continue;
+                ++combos;
+                combo->addItem(QStringLiteral("A value"));  // so that a value is there to tell apart
+                combo->setCurrentIndex(combo->count() - 1);
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(combo);
+                ASSERT_NE(face, nullptr);
+                EXPECT_EQ(face->role(), QAccessible::ComboBox);
+                EXPECT_FALSE(face->text(QAccessible::Name).isEmpty()) << child->id;
+                EXPECT_EQ(face->text(QAccessible::Name), combo->accessibleName()) << child->id;
+                EXPECT_NE(face->text(QAccessible::Name).toStdString(), "A value") << child->id;
+                EXPECT_EQ(face->text(QAccessible::Value).toStdString(), "A value") << child->id;
+            }
+        });
+        CDialog dialog(dialogTemplate.id);
+        dialog.DoModal();
+    }
+    EXPECT_GT(combos, 0);
 }
 
 TEST_F(AccessibilityTest, TheCommandBarIsAMenuBarWithMenus) {

@@ -3,6 +3,8 @@
 // sorting, Edit, Delete and Close.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -24,10 +26,12 @@
 #include "device/testing/ScratchDevice.h"
 #include "platform/core/DeviceFiles.h"
 #include "platform/core/FaultInjection.h"
+#include "platform/core/Text.h"
 #include "platform/framework/base/MessageBox.h"
 #include "platform/framework/qt/Dialog.h"
 #include "platform/framework/qt/Interaction.h"
 #include "platform/framework/qt/Testing.h"
+#include "platform/framework/qt/WindowImpl.h"
 #include "platform/notify/NotificationStore.h"
 #include "platform/notify/UserNotifications.h"
 
@@ -428,6 +432,34 @@ TEST_F(HomeViewTest, EachReportListsItsTableWithItsColumns) {
     EXPECT_EQ(ui::Click(IDC_CLOSE), "");
     EXPECT_TRUE(HomeScreenShown());
     EXPECT_EQ(view->GetReportMode(), kMedicationReport);
+}
+
+// The keyboard on the view: Enter presses the focused button of the home screen as Space
+// does; Esc on a report goes back to the home screen, and on the home screen does nothing.
+TEST_F(HomeViewTest, EnterPressesTheFocusedHomeButtonAndEscClosesAReport) {
+    AddDoctor(u"Dr Adams");
+    for (const char16_t* key : {u"Return", u"Enter", u"Space"}) {
+        SCOPED_TRACE(Utf16ToUtf8(key));
+        bool opened = false;
+        hht::RunNextModal([&](CDialog& dialog) { opened = dialog.GetTemplateId() == IDD_VISITDOCTOR; });
+        ui::FindControl(IDC_NEWAPPOINTMENT)->widget->setFocus();
+        EXPECT_EQ(ui::PressKeys(key), "");
+        EXPECT_TRUE(opened);
+        EXPECT_FALSE(hht::ModalScriptPending());
+    }
+    StoreVisit(u"Dr Adams", At(3, 8));
+    for (UINT focused : {UINT(IDC_REPORTLIST), UINT(IDC_CLOSE), UINT(IDC_EDIT)}) {
+        SCOPED_TRACE(focused);
+        EXPECT_EQ(ui::SendCommand(ID_REPORTS_VIEWAPPOINTMENTS), "");
+        ASSERT_FALSE(HomeScreenShown());
+        ui::FindControl(focused)->widget->setFocus();
+        EXPECT_EQ(ui::PressKeys(u"Escape"), "");
+        EXPECT_TRUE(HomeScreenShown());
+    }
+    EXPECT_EQ(ui::PressKeys(u"Escape"), "");
+    EXPECT_TRUE(HomeScreenShown());
+    EXPECT_TRUE(hht::ShownMessages().empty()) << "Esc at home says nothing";
+    EXPECT_TRUE(app->m_pMainWnd) << "nor ends the program";
 }
 
 // The report list lies over the switched-off picture buttons, which the program never hides:

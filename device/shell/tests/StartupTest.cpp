@@ -39,6 +39,8 @@ protected:
         env.insert(QStringLiteral("HANDHELD_ROOT"), dir.filePath(QStringLiteral("device")));
         env.insert(QStringLiteral("HANDHELD_SCRIPT"), script.fileName());
         env.remove(QStringLiteral("QT_SCALE_FACTOR"));
+        // The zoom a person chose is remembered in the configuration folder: one of the test's own.
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
         if (!scale.isEmpty())
             env.insert(QStringLiteral("HANDHELD_SCALE"), scale);
         else
@@ -116,6 +118,24 @@ TEST_F(StartupTest, ScaleFollowsTheEnvironment) {
     EXPECT_EQ(QImage(Path("small.png")).size(), QSize(240, 320));
 }
 
+// Ctrl+plus and Ctrl+minus zoom the running window; the next start opens at the scale chosen,
+// unless HANDHELD_SCALE names one.
+TEST_F(StartupTest, TheZoomChosenIsRememberedForTheNextStartAndHandheldScaleWins) {
+    Run zoom = RunScript(QStringLiteral("key Ctrl++\nkey Ctrl++\nkey Ctrl+-\nshot %1\nquit\n").arg(Path("zoomed.png")));
+    ASSERT_EQ(zoom.exitCode, 0) << zoom.errors.toStdString();
+    EXPECT_EQ(QImage(Path("zoomed.png")).size(), QSize(540, 720)) << "2, up twice and down once: 2.25";
+    Run next = RunScript(QStringLiteral("shot %1\nquit\n").arg(Path("next.png")));
+    ASSERT_EQ(next.exitCode, 0) << next.errors.toStdString();
+    EXPECT_EQ(QImage(Path("next.png")).size(), QSize(540, 720)) << "remembered";
+    Run asked = RunScript(QStringLiteral("shot %1\nquit\n").arg(Path("asked.png")), QStringLiteral("1.75"));
+    ASSERT_EQ(asked.exitCode, 0) << asked.errors.toStdString();
+    EXPECT_EQ(QImage(Path("asked.png")).size(), QSize(420, 560)) << "HANDHELD_SCALE wins";
+    Run reset = RunScript(QStringLiteral("key Ctrl+0\nquit\n"));
+    ASSERT_EQ(reset.exitCode, 0) << reset.errors.toStdString();
+    Run again = RunScript(QStringLiteral("shot %1\nquit\n").arg(Path("again.png")));
+    EXPECT_EQ(QImage(Path("again.png")).size(), QSize(480, 640)) << "Ctrl+0: the default";
+}
+
 TEST_F(StartupTest, ABadScaleIsRefusedWithOneClearLineAndTheDefaultIsUsed) {
     for (const char* scale : {"abc", "0", "-2", "1e9"}) {
         SCOPED_TRACE(scale);
@@ -130,7 +150,8 @@ TEST_F(StartupTest, ABadScaleIsRefusedWithOneClearLineAndTheDefaultIsUsed) {
     }
 }
 
-// On a real X server (Xvfb) of 1280x900, scale 3 (960 rows) does not fit: 2 is used.
+// On a real X server (Xvfb), a scale that does not fit is lowered to the largest quarter that
+// does: on 1280x900, 3 (960 rows) becomes 2.5; on 1024x600, 2 becomes 1.75.
 TEST_F(StartupTest, AScaleThatDoesNotFitTheScreenIsLowered) {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         GTEST_SKIP() << "no Xvfb";
@@ -140,9 +161,11 @@ TEST_F(StartupTest, AScaleThatDoesNotFitTheScreenIsLowered) {
         QSize shot;
     };
     const Case cases[] = {
-        {1280, 900, "3", {480, 640}},
+        {1280, 900, "3", {600, 800}},   // 2.75 does not fit either (880 + 40 rows); 2.5 does
         {1280, 1100, "3", {720, 960}},
-        {800, 600, "2", {240, 320}},
+        {1024, 600, "2", {420, 560}},   // a netbook's screen: 1.75, not 1
+        {1024, 600, "1.75", {420, 560}},
+        {640, 480, "2", {300, 400}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.height);

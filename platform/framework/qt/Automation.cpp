@@ -147,6 +147,10 @@ private:
             if (!error.empty())
                 fail(error);
             Done();
+        } else if (verb == QLatin1String("key")) {
+            if (rest.isEmpty())
+                fail("expected key <keys>");
+            Post(number, line, [keys = rest] { return ui::PressKeys(Text(keys)); });
         } else if (verb == QLatin1String("ok")) {
             Post(number, line, [] { return ui::PressOk(); });
         } else if (verb == QLatin1String("answer")) {

@@ -1,6 +1,8 @@
 #include "platform/framework/qt/ControlWidgets.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <algorithm>
 #include <QLocale>
 #include <limits>
@@ -118,6 +120,151 @@ PickerWidget::PickerWidget(QWidget* parent, bool timeOnly) : QDateTimeEdit(paren
     setDisplayFormat(ToQString(timeOnly ? datetext::TimePattern() : datetext::DatePattern()));
     setCalendarPopup(!timeOnly);
     setTimeSpec(Qt::LocalTime);
+}
+
+QTime PickerWidget::ReadTypedTime(const QString& text, const QLocale& locale) {
+    // Runs of digits (in any script) are the numbers; letters say AM or PM; anything else
+    // separates. "930" and "0930" are an hour and minutes, "093000" with seconds.
+    std::vector<int> numbers;
+    std::vector<int> widths;
+    QString letters;
+    bool inNumber = false;
+    for (const QChar c : text) {
+        const int digit = c.digitValue();
+        if (digit >= 0) {
+            if (!inNumber) {
+                numbers.push_back(0);
+                widths.push_back(0);
+            }
+            inNumber = true;
+            if (++widths.back() > 6)
+                return {};
+            numbers.back() = numbers.back() * 10 + digit;
+            continue;
+        }
+        inNumber = false;
+        if (c.isLetter())
+            letters += c;
+        else if (!letters.isEmpty() && !letters.endsWith(QLatin1Char(' ')))
+            letters += QLatin1Char(' ');
+    }
+    if (numbers.size() == 1 && widths[0] >= 3) {
+        const int n = numbers[0];
+        numbers =
+            widths[0] <= 4 ? std::vector<int>{n / 100, n % 100} : std::vector<int>{n / 10000, n / 100 % 100, n % 100};
+    }
+    if (numbers.empty() || numbers.size() > 3)
+        return {};
+    numbers.resize(3, 0);
+    int hour = numbers[0];
+
+    const QString said = letters.simplified();
+    if (!said.isEmpty()) {
+        const QString am = locale.amText(), pm = locale.pmText();
+        auto names = [&](const QString& full, const char* english) {
+            // The locale's text or its start ("vorm", "nachm."), or the English one or its letter.
+            const QString bare = QString(full).remove(QLatin1Char('.')).simplified();
+            const QString typed = QString(said).remove(QLatin1Char('.')).simplified();
+            return (!bare.isEmpty() && bare.startsWith(typed, Qt::CaseInsensitive))
+                   || QString::fromLatin1(english).startsWith(typed, Qt::CaseInsensitive);
+        };
+        const bool isAm = names(am, "AM"), isPm = names(pm, "PM");
+        if (isAm == isPm || hour < 1 || hour > 12)
+            return {};  // letters that say neither (or both), or "15:00 PM"
+        hour = isPm ? hour % 12 + 12 : hour % 12;
+    }
+    const QTime time(hour, numbers[1], numbers[2]);
+    return time.isValid() ? time : QTime();
+}
+
+bool PickerWidget::CommitTyping() {
+    if (!m_typed || m_typed->isHidden())
+        return true;
+    const QTime typed = ReadTypedTime(m_typed->text(), locale());
+    StopTyping(typed.isValid() ? typed : time());
+    return typed.isValid();
+}
+
+void PickerWidget::StartTyping(const QString& first) {
+    // The field's own editor accepts only text that fits the format as it goes, so a whole
+    // time is typed into a plain edit laid over it until it is taken.
+    if (!m_typed) {
+        m_typed = new QLineEdit(this);
+        m_typed->setFocusPolicy(Qt::NoFocus);
+        m_typed->setFrame(false);
+        m_typed->setAccessibleName(accessibleName());
+    }
+    m_typed->setFont(lineEdit()->font());
+    m_typed->setPalette(lineEdit()->palette());
+    m_typed->setGeometry(lineEdit()->geometry());
+    m_typed->setText(first);
+    m_typed->show();
+    m_typed->raise();
+}
+
+void PickerWidget::StopTyping(const QTime& typed) {
+    m_typed->hide();
+    setTime(typed);
+}
+
+bool PickerWidget::SwitchAmPm(const QString& letter) {
+    if (!timeOnly
+        || !(currentSectionIndex() >= 0 && displayFormat().contains(QLatin1String("ap"), Qt::CaseInsensitive)))
+        return false;
+    const QString am = locale().amText(), pm = locale().pmText();
+    const bool sameStart = !am.isEmpty() && !pm.isEmpty() && am.front().toLower() == pm.front().toLower();
+    bool toPm;
+    if (letter.compare(QLatin1String("a"), Qt::CaseInsensitive) == 0)
+        toPm = false;
+    else if (letter.compare(QLatin1String("p"), Qt::CaseInsensitive) == 0)
+        toPm = true;
+    else if (!sameStart && !am.isEmpty() && am.startsWith(letter, Qt::CaseInsensitive))
+        toPm = false;
+    else if (!sameStart && !pm.isEmpty() && pm.startsWith(letter, Qt::CaseInsensitive))
+        toPm = true;
+    else
+        return false;
+    const QTime now = time();
+    if ((now.hour() >= 12) != toPm)
+        setTime(now.addSecs(toPm ? 12 * 3600 : -12 * 3600));
+    return true;
+}
+
+void PickerWidget::keyPressEvent(QKeyEvent* event) {
+    const QString text = event->text();
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const bool printable = plain && !text.isEmpty() && text.front().isPrint();
+    const int key = event->key();
+    if (m_typed && !m_typed->isHidden()) {
+        if (key == Qt::Key_Escape) {
+            StopTyping(time());
+            return;  // the dialog stays: Esc only ends the typing
+        }
+        if (key == Qt::Key_Backspace) {
+            m_typed->backspace();
+            return;
+        }
+        if (printable) {
+            m_typed->insert(text);
+            return;
+        }
+        CommitTyping();  // Enter, Tab, arrows: the typed time is taken, then the key does its work
+        QDateTimeEdit::keyPressEvent(event);
+        return;
+    }
+    const bool allSelected = lineEdit()->hasSelectedText() && lineEdit()->selectedText() == lineEdit()->text();
+    if (timeOnly && printable && allSelected && text.front().digitValue() >= 0) {
+        StartTyping(text);  // the whole time is selected: what is typed replaces it as text
+        return;
+    }
+    if (timeOnly && printable && text.front().isLetter() && SwitchAmPm(text))
+        return;
+    QDateTimeEdit::keyPressEvent(event);
+}
+
+void PickerWidget::focusOutEvent(QFocusEvent* event) {
+    CommitTyping();
+    QDateTimeEdit::focusOutEvent(event);
 }
 
 }  // namespace handheld

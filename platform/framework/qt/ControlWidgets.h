@@ -71,10 +71,35 @@ private:
 
 // A date picker (the date of a moment) or a time picker (its time), shown in the user's
 // locale exactly as the stored date-time text writes that part.
+//
+// A time picker is typed into as any desktop time field: a part (the hour, the minutes) is
+// typed over where the cursor is; with the whole text selected, a whole time is typed as
+// text from its first digit ("9:30:00 AM", "9:30 pm", "21:30", "0930") and taken when Enter,
+// Tab, the "ok" or a click elsewhere ends it (Esc goes back to the time before, as does a
+// text that names no time); A or P (or the first letter of the locale's own texts) switches
+// a 12-hour time to AM or PM.
 class PickerWidget : public QDateTimeEdit {
 public:
     PickerWidget(QWidget* parent, bool timeOnly);
     const bool timeOnly;
+
+    // Takes a whole time being typed, if any; true when the picker's time is settled.
+    bool CommitTyping();
+    // The time a typed text names in `locale` (hours, minutes, seconds, AM/PM), or an invalid
+    // time when it names none.
+    static QTime ReadTypedTime(const QString& text, const QLocale& locale);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    // Switches a 12-hour time to AM or PM when `letter` names one; false when it names none.
+    bool SwitchAmPm(const QString& letter);
+    void StartTyping(const QString& first);
+    void StopTyping(const QTime& time);
+
+    QLineEdit* m_typed = nullptr;  // the whole time being typed, while it is shown
 };
 
 }  // namespace handheld

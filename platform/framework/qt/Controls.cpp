@@ -565,6 +565,8 @@ BOOL CDateTimeCtrl::GetTime(DateTime& value) const {
     QDateTimeEdit* picker = Picker(m_hWnd);
     if (!picker)
         return FALSE;
+    if (auto* typedInto = dynamic_cast<PickerWidget*>(picker))
+        typedInto->CommitTyping();  // a time being typed is taken, as when the field is left
     QDateTime moment = picker->dateTime();
     value = DateTime::FromParts(moment.date().year(), moment.date().month(), moment.date().day(),
                                 moment.time().hour(), moment.time().minute(), moment.time().second());

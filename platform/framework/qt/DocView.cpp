@@ -17,6 +17,7 @@
 #include "platform/framework/qt/Resources.h"
 #include "platform/framework/qt/Screen.h"
 #include "platform/framework/qt/ScreenScale.h"
+#include "platform/framework/qt/WindowZoom.h"
 #include "platform/framework/qt/WindowImpl.h"
 
 namespace handheld {
@@ -379,8 +380,9 @@ bool AfxRunAfterShown(std::function<void()> work) {
 }
 
 int AfxWinMain(int argc, char** argv) {
-    // The 240x320 screen is scaled for the desktop: twice by default, less when that does
-    // not fit the screen. A QT_SCALE_FACTOR of the person's own is left as it is.
+    // The 240x320 screen is scaled for the desktop: HANDHELD_SCALE when given, else the zoom
+    // the person last chose, else twice; less when that does not fit the screen. A
+    // QT_SCALE_FACTOR of the person's own is left as it is.
     const bool scaleOwnedByQt = qEnvironmentVariableIsSet("QT_SCALE_FACTOR");
     double scale = kDefaultScale;
     if (!scaleOwnedByQt) {
@@ -389,6 +391,8 @@ int AfxWinMain(int argc, char** argv) {
         if (!setting.complaint.empty())
             std::fprintf(stderr, "%s\n", setting.complaint.c_str());
         scale = setting.scale;
+        if (asked.trimmed().isEmpty() && RememberedScale() > 0)
+            scale = RememberedScale();
         qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
     }
     QApplication application(argc, argv);

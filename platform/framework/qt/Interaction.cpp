@@ -18,6 +18,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QFile>
+#include <QKeyEvent>
+#include <QKeySequence>
 
 #include "platform/framework/qt/ControlWidgets.h"
 #include "platform/framework/qt/Controls.h"
@@ -322,6 +324,40 @@ std::string SetDate(UINT controlId, int year, int month, int day) {
 std::string SetTime(UINT controlId, int hour, int minute, int second) {
     QTime time(hour, minute, second);
     return SetPicker(controlId, nullptr, &time);
+}
+
+std::string PressKeys(const std::u16string& keys) {
+    const QKeySequence sequence = QKeySequence::fromString(ToQString(keys), QKeySequence::PortableText);
+    if (sequence.isEmpty() || sequence[0].key() == Qt::Key_unknown)
+        return "not a key: " + ToQString(keys).toStdString();
+    for (int i = 0; i < sequence.count(); ++i) {
+        const QKeyCombination combination = sequence[i];
+        const Qt::Key key = combination.key();
+        const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+        QString text;
+        if (!(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                text = QStringLiteral("\r");
+            else if (key == Qt::Key_Escape)
+                text = QString(QChar(27));
+            else if (key == Qt::Key_Tab)
+                text = QStringLiteral("\t");
+            else if (key == Qt::Key_Backspace)
+                text = QString(QChar(8));
+            else if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde)
+                text = (modifiers & Qt::ShiftModifier) ? QString(QChar(key)) : QString(QChar(key)).toLower();
+        }
+        QWidget* target = QApplication::activePopupWidget();
+        if (!target && Screen::Existing())
+            target = Screen::Existing()->focusWidget() ? Screen::Existing()->focusWidget() : Screen::Existing();
+        if (!target)
+            return "there is no screen";
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QCoreApplication::sendEvent(target, &release);
+    }
+    return {};
 }
 
 std::string PressOk() {

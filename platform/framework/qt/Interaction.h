@@ -56,6 +56,10 @@ std::string SelectText(UINT controlId, const std::u16string& text);
 std::string Check(UINT controlId, int checked);
 std::string SetDate(UINT controlId, int year, int month, int day);
 std::string SetTime(UINT controlId, int hour, int minute, int second);
+// Keys as the keyboard delivers them to the focus of the screen's window (or an open popup):
+// one or more combinations in Qt's portable notation, separated by commas ("Return",
+// "Escape", "Ctrl++", "Ctrl+A, 9"). A printable key without Ctrl or Alt also types its text.
+std::string PressKeys(const std::u16string& keys);
 // The navigation bar's ok control.
 std::string PressOk();
 // Answers the message box on screen with IDOK, IDYES or IDNO.

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -17,6 +18,7 @@
 #include <functional>
 
 #include "platform/framework/base/MessageBox.h"
+#include "platform/framework/qt/AccessibleNames.h"
 #include "platform/framework/qt/CommandBar.h"
 #include "platform/framework/qt/DcImpl.h"
 #include "platform/framework/qt/Dialog.h"
@@ -25,6 +27,7 @@
 #include "platform/framework/qt/Testing.h"
 #include "platform/framework/qt/WidgetText.h"
 #include "platform/framework/qt/WindowImpl.h"
+#include "platform/framework/qt/WindowZoom.h"
 
 namespace handheld {
 namespace {
@@ -107,9 +110,12 @@ Screen& Screen::Instance() {
 Screen* Screen::Existing() { return g_screen; }
 
 Screen::Screen() {
-    setFixedSize(kWidth, kHeight);
-    setFont(SystemFont());
-    setWindowTitle(QStringLiteral("Heronway"));
+    InstallAccessibleNames();
+    resize(kWidth, kHeight);
+    zoom_ = new WindowZoom(this);
+    // The zoom keys are the window's whichever control has the focus, and whether or not
+    // the desktop made the window the active one (a shortcut would need that).
+    qApp->installEventFilter(this);
 
     navBar_ = Bar(this, QColor(0x10, 0x3C, 0x8C));
     navBar_->setGeometry(0, 0, kWidth, kBarHeight);
@@ -155,6 +161,7 @@ Screen::Screen() {
 
 Screen::~Screen() {
     delete guard_;
+    delete zoom_;
     if (g_screen == this) {
         g_screen = nullptr;
         SetMessageBoxPresenter(nullptr);
@@ -169,6 +176,22 @@ void Screen::closeEvent(QCloseEvent* event) {
     if (frameWindow_)
         SendMessage(frameWindow_, WM_COMMAND, ID_APP_EXIT, 0);
     event->accept();
+}
+
+bool Screen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && zoom_ && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == this) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (zoom_->TakeKey(key->key(), key->modifiers()))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Screen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (zoom_)
+        zoom_->Resized(event->size());
 }
 
 void Screen::AttachFrame(CFrameWnd* frame, HWND frameWindow) {
@@ -225,6 +248,8 @@ void Screen::RefreshBars() {
     okButton_->setVisible(top && top->dialog);
     commandBar_->setEnabled(layers_.empty() && frame_);
     setWindowTitle(ToQString(ApplicationTitle()));
+    // The window is named after the program, also before the program has given its title.
+    setAccessibleName(windowTitle().isEmpty() ? QStringLiteral("Heronway") : windowTitle());
 }
 
 void Screen::PressOk() {

@@ -21,6 +21,7 @@ class CDialog;
 class CFrameWnd;
 class CommandBar;
 class ModalGuard;
+class WindowZoom;
 
 class Screen : public QWidget {
 public:
@@ -33,6 +34,8 @@ public:
     ~Screen() override;
 
     QWidget* ClientArea() const { return client_; }
+    // The window's zoom on the desktop (Ctrl+plus, Ctrl+minus, Ctrl+0, resizing).
+    WindowZoom& Zoom() const { return *zoom_; }
 
     // The main window (the frame) and its view.
     void AttachFrame(CFrameWnd* frame, HWND frameWindow);
@@ -73,6 +76,10 @@ protected:
     // Closing the desktop window is File, Exit; while a dialog or message box is open the
     // window stays, as the device's main window cannot be closed under a modal dialog.
     void closeEvent(QCloseEvent* event) override;
+    // Resizing the window zooms the whole screen, which keeps its 240x320 aspect.
+    void resizeEvent(QResizeEvent* event) override;
+    // The zoom keys, for any control of the window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Screen();
@@ -83,6 +90,7 @@ private:
     QWidget* client_ = nullptr;
     CommandBar* commandBar_ = nullptr;
     ModalGuard* guard_ = nullptr;
+    WindowZoom* zoom_ = nullptr;
     CFrameWnd* frame_ = nullptr;
     HWND frameWindow_ = nullptr;
     HWND view_ = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/framework/qt/ScreenScale.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -44,10 +45,19 @@ double FittingScale(double wanted, int availableWidth, int availableHeight, int 
     };
     if (fits(wanted))
         return wanted;
-    for (double scale = std::ceil(wanted) - 1; scale > 1; --scale)
+    // Quarters counted as whole numbers, so that no sum of fractions drifts.
+    for (int quarters = int(std::ceil(wanted * kScaleSteps)) - 1; quarters > kScaleSteps; --quarters) {
+        const double scale = double(quarters) / kScaleSteps;
         if (scale < wanted && fits(scale))
             return scale;
+    }
     return 1;
+}
+
+double ZoomedScale(double scale, int steps) {
+    const double stepped =
+        steps > 0 ? std::floor(scale * kScaleSteps + 1e-9) + steps : std::ceil(scale * kScaleSteps - 1e-9) + steps;
+    return std::clamp(stepped / kScaleSteps, 1.0, kLargestScale);
 }
 
 }  // namespace handheld

@@ -9,6 +9,8 @@ namespace handheld {
 
 inline constexpr double kDefaultScale = 2;
 inline constexpr double kLargestScale = 10;
+// Scales are lowered to fit, and zoomed, in quarters: 1.75 fits a 600-pixel-high screen.
+inline constexpr int kScaleSteps = 4;
 
 struct ScaleSetting {
     double scale = kDefaultScale;
@@ -22,7 +24,11 @@ ScaleSetting ReadScale(const char* text);
 
 // The largest scale, not above `wanted`, at which the 240x320 screen plus a window frame of
 // `frameWidth` by `frameHeight` pixels fits in the available area (all in device pixels):
-// `wanted` itself, else the largest whole number below it; 1 when nothing larger fits.
+// `wanted` itself, else the largest quarter below it (2.75, 2.5, ...); 1 when nothing larger fits.
 double FittingScale(double wanted, int availableWidth, int availableHeight, int frameWidth, int frameHeight);
+
+// The scale `steps` quarters up (positive) or down (negative) from `scale`, on the quarters'
+// grid (1.6 one up is 1.75, one down 1.5), kept from 1 to 10.
+double ZoomedScale(double scale, int steps);
 
 }  // namespace handheld

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <type_traits>
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
@@ -100,10 +101,26 @@ template <class Base> void Hooked<Base>::changeEvent(QEvent* event) {
 
 template <class Base> void Hooked<Base>::keyPressEvent(QKeyEvent* event) {
     HWND hwnd = HWND__::Of(this);
+    const int key = event->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (hwnd && !hwnd->destroyed && hwnd->kind == WindowKind::Dialog) {
-        int key = event->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+        if (enter || key == Qt::Key_Escape) {
             SendMessage(hwnd, WM_COMMAND, key == Qt::Key_Escape ? IDCANCEL : IDOK, 0);
+            return;
+        }
+    }
+    // A view has no OK or Cancel: Esc is its Cancel command, for the view to take or leave.
+    if (hwnd && !hwnd->destroyed && hwnd->kind == WindowKind::View && key == Qt::Key_Escape && plain) {
+        SendMessage(hwnd, WM_COMMAND, IDCANCEL, 0);
+        return;
+    }
+    // On a view, where no dialog's OK waits for Enter, Enter presses the focused button as
+    // Space does.
+    if constexpr (std::is_base_of_v<QPushButton, Base>) {
+        HWND parent = hwnd && !hwnd->destroyed ? GetParent(hwnd) : nullptr;
+        if (enter && plain && parent && parent->kind == WindowKind::View && this->isEnabled()) {
+            this->click();
             return;
         }
     }

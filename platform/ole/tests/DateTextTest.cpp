@@ -37,6 +37,9 @@ const LocaleShape kShapes[] = {
     {"en_US.UTF-8", "M/d/yyyy h:mm:ss AP", "3/1/2026 1:05:07 PM", "1/9/1900 12:00:00 AM", "12/31/0100 12:00:00 PM"},
     {"de_DE.UTF-8", "dd.MM.yyyy HH:mm:ss", "01.03.2026 13:05:07", "09.01.1900 00:00:00", "31.12.0100 12:00:00"},
     {"ja_JP.UTF-8", "yyyy/MM/dd H:mm:ss", "2026/03/01 13:05:07", "1900/01/09 0:00:00", "0100/12/31 12:00:00"},
+    // AM/PM leads the time: written in the locale's own casing, which Qt's time field reads safely.
+    {"ee_GH.UTF-8", "M/d/yyyy Ap' ga 'h:mm:ss", "3/1/2026 ɣetrɔ ga 1:05:07", "1/9/1900 ŋdi ga 12:00:00",
+     "12/31/0100 ɣetrɔ ga 12:00:00"},
 };
 
 TEST_F(LocaleTest, TextHasTheLocalesShapeWithFullYearAndSeconds) {
@@ -171,6 +174,7 @@ TEST_F(LocaleTest, ParsingAcceptsWhatPeopleAndOtherWritersProduce) {
         {"de_DE.UTF-8", "31.12.9999 23:59:59", Make(9999, 12, 31, 23, 59, 59)},
         {"ja_JP.UTF-8", "2026/3/1 09:05:07", Make(2026, 3, 1, 9, 5, 7)},
         {"fa_IR.UTF-8", "2026/3/1 13:05:07", Make(2026, 3, 1, 13, 5, 7)},  // ASCII for Persian digits
+        {"ee_GH.UTF-8", "3/1/2026 ƔETRƆ ga 1:05:07", Make(2026, 3, 1, 13, 5, 7)},  // as written upper-cased before
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + c.text);
