@@ -4,6 +4,8 @@
 
 // Menu, accelerators, application icon and template string.
 #define IDR_MAINFRAME 128
+// The full edition's menu: menu 128 with Plan Medication in Features.
+#define IDR_MAINFRAME_FULL 129
 
 // Dialog templates.
 #define IDD_ABOUTBOX 100
@@ -17,6 +19,7 @@
 #define IDD_MEDICATIONLIST 136
 #define IDD_MEASURELIST 137
 #define IDD_MODIFYMEDICATION 138
+#define IDD_PLANMEDICATION 139  // full edition only
 
 // Controls; like controls share an id across dialogs.
 #define IDC_DATE 1000
@@ -57,6 +60,12 @@
 #define IDC_TAKEMEDICATION 1036
 #define IDC_NEWAPPOINTMENT 1037
 #define IDC_ABOUTNOTE 1038
+// The Plan Medication dialog's own controls.
+#define IDC_TIMES 1039
+#define IDC_DAYS 1040
+#define IDC_UNTIL 1041
+#define IDC_UNTILDATE 1042
+#define IDC_WITHDRAW 1043
 
 // Commands (the framework's About 57664 and Exit 57665 come with it).
 #define ID_FEATURES_CHECKBLOODPRESSURE 32772
@@ -70,6 +79,7 @@
 #define ID_DATABASE_MEASURES 32780
 #define ID_REPORTS_VIEWAPPOINTMENTS 32781
 #define ID_REPORTS_MEDICATIONSCHEDULE 32782
+#define ID_FEATURES_PLANMEDICATION 32783  // full edition only
 
 // String table.
 #define IDS_ARE_YOU_SURE 61204

@@ -166,6 +166,31 @@ const std::vector<DialogTemplate>& Dialogs() {
             Label(u"Measure:", 7, 68, 36),
             Label(u"before", 71, 95, 28),
         }},
+        // Full edition only: a medication planned once becomes its intakes.
+        {IDD_PLANMEDICATION, u"Plan Medication", kDialog, 137, 153, {
+            Combo(IDC_MEDICATION, 45, 5, 86, 66, CBS_DROPDOWNLIST),
+            Edit(IDC_QUANTITY, 45, 20, 40, 12, kLineEdit),
+            Static(IDC_MEASURE, u"     ", 89, 22, 44, 8),
+            Edit(IDC_TIMES, 45, 35, 86, 12, kLineEdit),
+            DatePicker(45, 50, 68, 13),
+            Edit(IDC_DAYS, 45, 66, 30, 12, kLineEdit),
+            CheckBox(IDC_UNTIL, u"Until", 4, 82, 38, 10),
+            Named(Control(IDC_UNTILDATE, ControlKind::DatePicker, kChild | WS_TABSTOP | DTS_SHORTDATEFORMAT, 45, 81,
+                          68, 13),
+                  u"Until"),
+            CheckBox(IDC_REMIND, u"Remind me ", 4, 99, 51, 10),
+            Named(Combo(IDC_BEFORE, 56, 98, 61, 57, CBS_DROPDOWNLIST, {u"0 (exact time)", u"15 minutes", u"30 minutes"}),
+                  u"Remind me before"),
+            Label(u"before", 56, 112, 28),
+            DefaultButton(IDOK, u"Plan", 4, 137, 37, 12),
+            Button(IDC_WITHDRAW, u"Withdraw", 48, 137, 40, 12),
+            Button(IDCANCEL, u"Cancel", 95, 137, 37, 12),
+            Label(u"Name:", 4, 7, 38),
+            Label(u"Quantity:", 4, 22, 38),
+            Label(u"Times:", 4, 37, 38),
+            Label(u"From:", 4, 52, 38),
+            Label(u"Days:", 4, 68, 38),
+        }},
         {IDD_DOCTORLIST, u"Doctor List", kDialog, 137, 151, {
             Edit(IDC_NAME, 33, 3, 97, 12, ES_AUTOHSCROLL | ES_READONLY),
             Edit(IDC_DOCTORTYPE, 33, 16, 97, 12, ES_READONLY),
@@ -240,14 +265,16 @@ const std::vector<DialogTemplate>& Dialogs() {
     return dialogs;
 }
 
-const std::vector<MenuTemplate>& Menus() {
-    static const std::vector<MenuTemplate> menus = {
-        {IDR_MAINFRAME, {
+// Menu 128, and for the full edition the same with its own commands added to Features.
+MenuTemplate MainMenu(UINT id, std::vector<MenuItemTemplate> moreFeatures) {
+    std::vector<MenuItemTemplate> features = {{u"Check Blood Pressure ...", ID_FEATURES_CHECKBLOODPRESSURE},
+                                              {u"Check Temperature ...", ID_FEATURES_CHECKTEMPERATURE},
+                                              {u"Visit Doctor ...", ID_FEATURES_VISITDOCTOR},
+                                              {u"Take Medication ...", ID_FEATURES_TAKEMEDICATION}};
+    features.insert(features.end(), moreFeatures.begin(), moreFeatures.end());
+    return {id, {
             {u"&File", {{u"&About ...", ID_APP_ABOUT}, {u"", 0}, {u"E&xit", ID_APP_EXIT}}},
-            {u"Features", {{u"Check Blood Pressure ...", ID_FEATURES_CHECKBLOODPRESSURE},
-                           {u"Check Temperature ...", ID_FEATURES_CHECKTEMPERATURE},
-                           {u"Visit Doctor ...", ID_FEATURES_VISITDOCTOR},
-                           {u"Take Medication ...", ID_FEATURES_TAKEMEDICATION}}},
+            {u"Features", std::move(features)},
             {u"Reports", {{u"View Blood Pressure", ID_REPORTS_VIEWBLOODPRESSURE},
                           {u"View Temperature", ID_REPORTS_VIEWTEMPERATURE},
                           {u"View Appointments", ID_REPORTS_VIEWAPPOINTMENTS},
@@ -255,7 +282,13 @@ const std::vector<MenuTemplate>& Menus() {
             {u"Database", {{u"Doctors ...", ID_DATABASE_DOCTORS},
                            {u"Medications ...", ID_DATABASE_MEDICATIONS},
                            {u"Measures ...", ID_DATABASE_MEASURES}}},
-        }},
+        }};
+}
+
+const std::vector<MenuTemplate>& Menus() {
+    static const std::vector<MenuTemplate> menus = {
+        MainMenu(IDR_MAINFRAME, {}),
+        MainMenu(IDR_MAINFRAME_FULL, {{u"Plan Medication ...", ID_FEATURES_PLANMEDICATION}}),
     };
     return menus;
 }

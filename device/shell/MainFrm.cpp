@@ -2,6 +2,7 @@
 
 #include "device/entry/BloodPressureDlg.h"
 #include "device/entry/CheckTemperatureDlg.h"
+#include "device/entry/PlanMedicationDlg.h"
 #include "device/entry/TakeMedicineDlg.h"
 #include "device/entry/VisitDoctorDlg.h"
 #include "device/reference/DoctorListDlg.h"
@@ -38,6 +39,12 @@ CMainFrame::CMainFrame() {
     MapCommand(ID_DATABASE_MEDICATIONS, &CMainFrame::OnMedications);
     MapUpdateCommandUI(ID_DATABASE_MEASURES, &CMainFrame::OnUpdateDiaryCommand);
     MapCommand(ID_DATABASE_MEASURES, &CMainFrame::OnMeasures);
+    // Only the full edition's menu holds Plan Medication; the standard edition does not
+    // handle the command at all.
+    if (IsFullEdition()) {
+        MapUpdateCommandUI(ID_FEATURES_PLANMEDICATION, &CMainFrame::OnUpdateAvailable);
+        MapCommand(ID_FEATURES_PLANMEDICATION, &CMainFrame::OnPlanMedication);
+    }
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -46,7 +53,7 @@ int CMainFrame::OnCreate(CREATESTRUCT* cs) {
     if (CFrameWnd::OnCreate(cs) == -1)
         return -1;
     if (!commandBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM, AFX_IDW_COMMANDBAR) ||
-        !commandBar.InsertMenuBar(IDR_MAINFRAME) || !commandBar.AddAdornments(0))
+        !commandBar.InsertMenuBar(IsFullEdition() ? IDR_MAINFRAME_FULL : IDR_MAINFRAME) || !commandBar.AddAdornments(0))
         return -1;
     commandBar.SetBarStyle(commandBar.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_FIXED);
     return 0;
@@ -96,6 +103,16 @@ void CMainFrame::OnTakeMedication() {
     }
     // A new intake is listed the next time the medication schedule is built.
     CTakeMedicineDlg dialog;
+    dialog.DoModal();
+}
+
+void CMainFrame::OnPlanMedication() {
+    if (TheDocument().m_medicines.GetCount() == 0) {
+        AfxMessageBox(IDS_DEFINE_MEDICATIONS_FIRST, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    // The plan's intakes are listed the next time the medication schedule is built.
+    CPlanMedicationDlg dialog;
     dialog.DoModal();
 }
 

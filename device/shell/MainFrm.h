@@ -15,6 +15,8 @@ public:
     void OnCheckBloodPressure();
     void OnCheckTemperature();
     void OnTakeMedication();
+    // Full edition only: a medication planned once for many days.
+    void OnPlanMedication();
     // After a blood-pressure reading or a temperature check was saved: rebuilds the active
     // view's report when it is one of those two (either one, whichever entry was made).
     void RefreshDiaryReport();

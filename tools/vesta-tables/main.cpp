@@ -18,6 +18,7 @@
 #include "Calendar.h"
 #include "Export.h"
 #include "Import.h"
+#include "PlanCommand.h"
 #include "ReportWriter.h"
 #include "TableText.h"
 #include "device/store/TableFile.h"
@@ -33,6 +34,10 @@ constexpr const char* kUsage =
     "       vesta-tables ics [--duration MINUTES] FILE\n"
     "       vesta-tables report [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--png] -o FILE.pdf\n"
     "                           [DEVICE-FOLDER]\n"
+    "       vesta-tables plan --medication NAME --quantity Q --at HH:MM[,HH:MM...]\n"
+    "                         --from YYYY-MM-DD (--days N | --until YYYY-MM-DD) [--lead 0|15|30]\n"
+    "                         [DEVICE-FOLDER]\n"
+    "       vesta-tables unplan --medication NAME --from YYYY-MM-DD [DEVICE-FOLDER]\n"
     "       vesta-tables --help | --version\n";
 
 constexpr const char* kHelp =
@@ -65,6 +70,14 @@ constexpr const char* kHelp =
     "            weeks up to today); --png also writes FILE-1.png, FILE-2.png, ... one\n"
     "            per page; DEVICE-FOLDER is the device root or its program folder, by\n"
     "            default the installed program under HANDHELD_ROOT\n"
+    "  plan      plans a medication (named as in Medicines.dat) once: one intake row per\n"
+    "            day and time of day in TakeMedicines.dat, from --from for --days days or\n"
+    "            until --until (included), each as the Take Medication dialog stores it;\n"
+    "            with --lead each row gets its reminder that many minutes before; times\n"
+    "            keep their wall-clock time across daylight-saving changes; all rows and\n"
+    "            reminders or none; at most 3660 rows\n"
+    "  unplan    withdraws the medication's intakes from --from on (never one whose\n"
+    "            moment has passed) with their reminders, in one step\n"
     "\n"
     "load and import refuse to write while Vesta runs on the table's device (it keeps its\n"
     "tables in memory and would save them over the change): close Vesta first.\n"
@@ -304,6 +317,10 @@ int main(int argc, char** argv) {
         return Import(argc - 2, argv + 2);
     if (command == "ics")
         return Ics(argc - 2, argv + 2);
+    if (command == "plan")
+        return RunPlanCommand(argc - 2, argv + 2);
+    if (command == "unplan")
+        return RunUnplanCommand(argc - 2, argv + 2);
     if (command == "report")
         return RunReportCommand(argc - 2, argv + 2);
     return UsageError("unknown command \"" + command + "\"");
