@@ -30,6 +30,7 @@
 #include "platform/framework/base/MessageBox.h"
 #include "platform/framework/qt/Dialog.h"
 #include "platform/framework/qt/Interaction.h"
+#include "platform/framework/qt/Screen.h"
 #include "platform/framework/qt/Testing.h"
 #include "platform/framework/qt/WindowImpl.h"
 #include "platform/notify/NotificationStore.h"
@@ -248,6 +249,27 @@ TEST_F(HomeViewTest, OnlyAboutExitVisitDoctorAppointmentsAndDoctorsCanBeChosen) 
     EXPECT_TRUE(hht::ShownMessages().empty());
     EXPECT_TRUE(HomeScreenShown());
     EXPECT_EQ(ui::DescribeActiveWindow().kind, "view");
+}
+
+// The full edition's Plan Medication is no part of the standard edition: menu 128 is shown,
+// its Features menu holds its four items only, and the command is handled by no one.
+TEST_F(HomeViewTest, TheStandardEditionHasNoPlanMedication) {
+    const MenuTemplate* shown = Screen::Existing()->Menu();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->id, static_cast<UINT>(IDR_MAINFRAME));
+    std::vector<std::u16string> features;
+    for (const MenuItemTemplate& item : shown->popups.at(1).items)
+        features.push_back(item.text);
+    EXPECT_EQ(features, (std::vector<std::u16string>{u"Check Blood Pressure ...", u"Check Temperature ...",
+                                                     u"Visit Doctor ...", u"Take Medication ..."}));
+    EXPECT_EQ(ui::ChooseMenu(u"Features", u"Plan Medication ..."), "menu Features has no item Plan Medication ...");
+    EXPECT_FALSE(frame->IsCommandEnabled(ID_FEATURES_PLANMEDICATION));
+    doc->m_medicines.Append(TMedicine{});
+    hht::RunNextModal([](CDialog& dialog) { dialog.EndDialog(IDCANCEL); });
+    ui::SendCommand(ID_FEATURES_PLANMEDICATION);
+    EXPECT_TRUE(hht::ModalScriptPending()) << "a dialog opened";
+    EXPECT_EQ(ui::ChooseMenu(u"File", u"About ..."), "");  // the script ends the About box instead
+    EXPECT_FALSE(hht::ModalScriptPending());
 }
 
 TEST_F(HomeViewTest, VisitDoctorAndNewAppointmentAskForDoctorsFirst) {
