@@ -178,7 +178,7 @@ TEST_F(PlanMedicationDlgTest, BadInputIsRefusedWithTheProgramsMessageBox) {
             stayedOpen = DialogIsOpen(IDD_PLANMEDICATION);
         });
         EXPECT_TRUE(stayedOpen);
-        ASSERT_EQ(hht::ShownMessages().size(), 1u) << c.message;
+        ASSERT_EQ(hht::ShownMessages().size(), 1u) << Utf16ToUtf8(c.message);
         EXPECT_NE(hht::ShownMessages()[0].text.find(c.message), std::u16string::npos)
             << Utf16ToUtf8(hht::ShownMessages()[0].text);
         EXPECT_FALSE(fs::exists(device.Table("TakeMedicines.dat")));

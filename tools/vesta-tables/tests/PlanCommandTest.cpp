@@ -15,7 +15,9 @@
 #include "device/entry/TakeMedicineDlg.h"
 #include "device/entry/tests/PendingNotifications.h"
 #include "device/resources/ResourceIds.h"
+#include "device/store/TableFile.h"
 #include "device/testing/DialogTest.h"
+#include "platform/framework/base/MessageBox.h"
 #include "platform/notify/NotificationStore.h"
 
 using namespace handheld;
