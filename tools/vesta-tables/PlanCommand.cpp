@@ -229,7 +229,8 @@ int RunPlanCommand(int argc, char** argv) {
     for (const DateTime& skipped : ClockSkips(rows))
         std::cerr << "vesta-tables: note: " << MomentText(skipped)
                   << " does not occur on this clock (it goes forward that night); the intake keeps that time"
-                     " and its reminder comes when the clock passes it\n";
+                  << (plan.leadMinutes == kNoReminder ? "" : " and its reminder comes when the clock passes it")
+                  << "\n";
     std::cerr << "vesta-tables: " << rows.size() << (rows.size() == 1 ? " intake" : " intakes") << " of "
               << handheld::Utf16ToUtf8(plan.medication) << " planned in " << intakesFile.string() << "\n";
     return 0;
