@@ -27,8 +27,8 @@ bool ReadClockTime(const std::string& text, ClockTime& time) {
     const auto colon = text.find(':');
     if (colon == std::string::npos || colon == 0 || colon > 2 || text.size() != colon + 3)
         return false;
-    if (!std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) || c == ':'; }) ||
-        text.find(':', colon + 1) != std::string::npos)
+    if (!std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) || c == ':'; })
+        || text.find(':', colon + 1) != std::string::npos)
         return false;
     time.hour = std::stoi(text.substr(0, colon));
     time.minute = std::stoi(text.substr(colon + 1));
@@ -66,7 +66,8 @@ bool ParseClockTimes(const std::string& text, std::vector<ClockTime>& times, std
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = text.find(',', start);
-        const std::string piece = Trimmed(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        const std::string piece =
+            Trimmed(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         ClockTime time;
         if (!ReadClockTime(piece, time)) {
             problem = "\"" + piece + "\" is not a time of day (HH:MM, 00:00 to 23:59)";
@@ -105,8 +106,8 @@ std::string PlanProblem(const MedicationPlan& plan) {
         const ClockTime& t = plan.times[i];
         if (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59)
             return "a time of day is outside 00:00 to 23:59";
-        if (std::find(plan.times.begin(), plan.times.begin() + static_cast<std::ptrdiff_t>(i), t) !=
-            plan.times.begin() + static_cast<std::ptrdiff_t>(i))
+        if (std::find(plan.times.begin(), plan.times.begin() + static_cast<std::ptrdiff_t>(i), t)
+            != plan.times.begin() + static_cast<std::ptrdiff_t>(i))
             return "the time " + TwoDigits(t.hour) + ":" + TwoDigits(t.minute) + " is given twice";
     }
     if (plan.firstDay.status != DateTime::valid)

@@ -88,8 +88,8 @@ Withdrawal WithdrawIntakes(CRecordTable<TTakeMedicine>& intakes, const std::u16s
     std::vector<std::pair<int, TTakeMedicine>> removed;  // index and row, in table order
     for (int i = 0; i < intakes.GetCount(); ++i) {
         const TTakeMedicine& row = std::as_const(intakes).GetAt(i);
-        if (row.date.status == DateTime::valid && row.date.TimelineDays() >= from &&
-            (row.name == medication || SameIgnoringCase(row.name, medication)))
+        if (row.date.status == DateTime::valid && row.date.TimelineDays() >= from
+            && (row.name == medication || SameIgnoringCase(row.name, medication)))
             removed.emplace_back(i, row);
     }
     if (removed.empty())

@@ -52,8 +52,9 @@ CMainFrame::~CMainFrame() = default;
 int CMainFrame::OnCreate(CREATESTRUCT* cs) {
     if (CFrameWnd::OnCreate(cs) == -1)
         return -1;
-    if (!commandBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM, AFX_IDW_COMMANDBAR) ||
-        !commandBar.InsertMenuBar(IsFullEdition() ? IDR_MAINFRAME_FULL : IDR_MAINFRAME) || !commandBar.AddAdornments(0))
+    if (!commandBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM, AFX_IDW_COMMANDBAR)
+        || !commandBar.InsertMenuBar(IsFullEdition() ? IDR_MAINFRAME_FULL : IDR_MAINFRAME)
+        || !commandBar.AddAdornments(0))
         return -1;
     commandBar.SetBarStyle(commandBar.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_FIXED);
     return 0;

@@ -73,8 +73,8 @@ std::optional<Arguments> Parse(const char* command, int argc, char** argv, const
 std::optional<DateTime> ParseDay(const std::string& text) {
     int year = 0, month = 0, day = 0;
     char end = 0;
-    if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &end) != 3 ||
-        text[4] != '-' || text[7] != '-')
+    if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &end) != 3
+        || text[4] != '-' || text[7] != '-')
         return std::nullopt;
     const DateTime moment = DateTime::FromParts(year, month, day, 0, 0, 0);
     if (moment.status != DateTime::valid)
@@ -107,12 +107,12 @@ template <class T> bool ReadWhole(const fs::path& hostPath, CRecordTable<T>& tab
     if (!ReadTableHeader(hostPath.string(), kind, counted, error))
         return false;
     if (kind != T::kKind)
-        return error = hostPath.string() + " holds table kind " + std::to_string(kind) + ", not " +
-                       std::to_string(T::kKind),
+        return error = hostPath.string() + " holds table kind " + std::to_string(kind) + ", not "
+                       + std::to_string(T::kKind),
                false;
     if (static_cast<std::uint32_t>(ReadTable(UseFolderAsDevice(hostPath.string()), table)) != counted)
-        return error = hostPath.string() + " is damaged (it counts " + std::to_string(counted) +
-                       " records but fewer can be read)",
+        return error = hostPath.string() + " is damaged (it counts " + std::to_string(counted)
+                       + " records but fewer can be read)",
                false;
     return true;
 }
@@ -151,8 +151,8 @@ std::string MomentText(const DateTime& moment) {
 
 int RunPlanCommand(int argc, char** argv) {
     std::string error;
-    const auto args =
-        Parse("plan", argc, argv, {"--medication", "--quantity", "--at", "--from", "--days", "--until", "--lead"}, error);
+    const auto args = Parse("plan", argc, argv,
+                            {"--medication", "--quantity", "--at", "--from", "--days", "--until", "--lead"}, error);
     if (!args)
         return Usage(kPlanUsage, error);
     for (const char* required : {"--medication", "--quantity", "--at", "--from"})
@@ -217,7 +217,8 @@ int RunPlanCommand(int argc, char** argv) {
     const std::u16string asked = handheld::Utf8ToUtf16(o.at("--medication"));
     plan.medication = MedicationNamed(medicines, asked);
     if (plan.medication.empty())
-        return Refuse("unknown medication \"" + o.at("--medication") + "\": Medicines.dat has no medication of that name");
+        return Refuse("unknown medication \"" + o.at("--medication")
+                      + "\": Medicines.dat has no medication of that name");
     if (const std::string problem = PlanProblem(plan); !problem.empty())
         return Refuse(problem + "; nothing was written");
 

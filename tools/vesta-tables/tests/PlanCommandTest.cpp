@@ -143,7 +143,8 @@ TEST_F(PlanCommandTest, BadInputIsRefusedWithOneLineAndNothingIsLeft) {
         {"--medication Aspirin --quantity 1 --at 08:00,24:00 --from 2026-04-01 --days 3", "\"24:00\""},
         {"--medication Aspirin --quantity 1 --at 08:00,08:00 --from 2026-04-01 --days 3", "given twice"},
         {"--medication Aspirin --quantity 1 --at 08:00,20:00 --from 2026-04-01 --days 1831", "more than 3660"},
-        {"--medication Aspirin --quantity 1 --at 08:00 --from 2026-04-01 --days 99999999999999999999", "more than 3660"},
+        {"--medication Aspirin --quantity 1 --at 08:00 --from 2026-04-01 --days 99999999999999999999",
+         "more than 3660"},
         {"--medication Aspirin --quantity 1 --at 08:00 --from 2016-01-01 --until 2026-12-31", "more than 3660"},
         {"--medication Aspirin --quantity 1 --at 08:00 --from 2026-04-01 --until 2026-03-01", "lies before"},
         {"--medication Aspirin --quantity 1 --at 08:00 --from 2026-02-30 --days 3", "is not a day"},
@@ -158,9 +159,9 @@ TEST_F(PlanCommandTest, BadInputIsRefusedWithOneLineAndNothingIsLeft) {
     }
     // A wrong command line is a usage error.
     EXPECT_EQ(Tool("plan --medication Aspirin --quantity 1 --at 08:00 --from 2026-04-01").status, 2);
-    EXPECT_EQ(Tool("plan --medication Aspirin --quantity 1 --at 08:00 --from 2026-04-01 --days 1 --until 2026-04-02")
-                  .status,
-              2);
+    EXPECT_EQ(
+        Tool("plan --medication Aspirin --quantity 1 --at 08:00 --from 2026-04-01 --days 1 --until 2026-04-02").status,
+        2);
     EXPECT_EQ(Tool("unplan --medication Aspirin").status, 2);
 }
 
@@ -178,9 +179,8 @@ TEST_F(PlanCommandTest, AFailedWriteLeavesNoReminder) {
 
 // unplan withdraws the intakes from a day on with their reminders and keeps the earlier ones.
 TEST_F(PlanCommandTest, UnplanWithdrawsFromADayOnAndKeepsWhatCameBefore) {
-    ASSERT_EQ(Tool("plan --medication Aspirin --quantity 1 --at 08:00,20:00 --from 2026-04-01 --days 4 --lead 30")
-                  .status,
-              0);
+    ASSERT_EQ(
+        Tool("plan --medication Aspirin --quantity 1 --at 08:00,20:00 --from 2026-04-01 --days 4 --lead 30").status, 0);
     ASSERT_EQ(RemindersIn(other / "notifications.db").size(), 8u);
     const ToolResult r = Tool("unplan --medication Aspirin --from 2026-04-03");
     ASSERT_EQ(r.status, 0) << r.err;
