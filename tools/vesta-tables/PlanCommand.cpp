@@ -188,9 +188,11 @@ int RunPlanCommand(int argc, char** argv) {
         plan.days = DaysFromTo(*from, *until);
     }
     const std::string quantityText = o.at("--quantity");
-    char* quantityEnd = nullptr;
-    plan.quantity = std::strtod(quantityText.c_str(), &quantityEnd);
-    if (quantityText.empty() || *quantityEnd != '\0' || !(plan.quantity >= 0.001 && plan.quantity <= 10000000.0))
+    // A decimal point whatever the locale, as the import reads quantities.
+    const auto [quantityEnd, quantityError] =
+        std::from_chars(quantityText.data(), quantityText.data() + quantityText.size(), plan.quantity);
+    if (quantityError != std::errc() || quantityEnd != quantityText.data() + quantityText.size()
+        || !(plan.quantity >= 0.001 && plan.quantity <= 10000000.0))
         return Refuse("--quantity \"" + quantityText + "\" is not a quantity from 0.001 to 10000000");
     if (o.count("--lead")) {
         const std::string& lead = o.at("--lead");

@@ -149,6 +149,7 @@ TEST_F(PlanCommandTest, BadInputIsRefusedWithOneLineAndNothingIsLeft) {
         {"--medication Aspirin --quantity 1 --at 08:00 --from 2026-04-01 --until 2026-03-01", "lies before"},
         {"--medication Aspirin --quantity 1 --at 08:00 --from 2026-02-30 --days 3", "is not a day"},
         {"--medication Aspirin --quantity 0 --at 08:00 --from 2026-04-01 --days 3", "--quantity"},
+        {"--medication Aspirin --quantity 1,5 --at 08:00 --from 2026-04-01 --days 3", "--quantity"},
         {"--medication Aspirin --quantity 1 --at 08:00 --from 2026-04-01 --days 0", "--days"},
         {"--medication Aspirin --quantity 1 --at 08:00 --from 2026-04-01 --days 3 --lead 60", "--lead"},
     };
