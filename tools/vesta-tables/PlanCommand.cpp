@@ -17,6 +17,7 @@
 #include "device/store/TableFile.h"
 #include "platform/core/DeviceFiles.h"
 #include "platform/core/DeviceLock.h"
+#include "platform/core/ProgramGuard.h"
 #include "platform/core/Text.h"
 
 namespace fs = std::filesystem;
@@ -117,13 +118,6 @@ template <class T> bool ReadWhole(const fs::path& hostPath, CRecordTable<T>& tab
     return true;
 }
 
-// The plan and unplan commands write only while no Vesta runs on the device: Vesta keeps its
-// tables in memory and would save them back over the change. This is the one place they ask.
-bool VestaRunsOnTheDevice(std::string& refusal) {
-    (void)refusal;  // the device's instance guard answers here once tools can ask it
-    return false;
-}
-
 // The intakes table's writer for the batch: the store's own table write, with its reason kept.
 IntakeTableWriter ToolWriter(const std::u16string& devicePath, std::string& error) {
     return [devicePath, &error](CRecordTable<TTakeMedicine>& table) {
@@ -206,7 +200,10 @@ int RunPlanCommand(int argc, char** argv) {
         return Refuse(error);
     const fs::path intakesFile = folder / "TakeMedicines.dat";
     const std::u16string devicePath = UseFolderAsDevice(intakesFile.string());  // also the reminders' device
-    if (VestaRunsOnTheDevice(error))
+    // Vesta keeps its tables in memory and would save them back over the plan: the device's
+    // program guard is held until the command ends, or the command refuses.
+    const handheld::WriterGuard guard;
+    if (!guard.Allows(error))
         return Refuse(error + "; nothing was written");
     // No other writer changes the tables between this read and the plan's write.
     const handheld::DeviceLock lock(handheld::kTablesLockName);
@@ -257,7 +254,8 @@ int RunUnplanCommand(int argc, char** argv) {
         return Refuse(error);
     const fs::path intakesFile = folder / "TakeMedicines.dat";
     const std::u16string devicePath = UseFolderAsDevice(intakesFile.string());
-    if (VestaRunsOnTheDevice(error))
+    const handheld::WriterGuard guard;
+    if (!guard.Allows(error))
         return Refuse(error + "; nothing was written");
     const handheld::DeviceLock lock(handheld::kTablesLockName);
     if (!lock.Held())

@@ -79,8 +79,8 @@ constexpr const char* kHelp =
     "  unplan    withdraws the medication's intakes from --from on (never one whose\n"
     "            moment has passed) with their reminders, in one step\n"
     "\n"
-    "load and import refuse to write while Vesta runs on the table's device (it keeps its\n"
-    "tables in memory and would save them over the change): close Vesta first.\n"
+    "load, import, plan and unplan refuse to write while Vesta runs on the table's device\n"
+    "(it keeps its tables in memory and would save them over the change): close Vesta first.\n"
     "\n"
     "Exit status: 0 done, 1 a file could not be read or written, the input was refused or\n"
     "Vesta runs on that device, 2 the command line was wrong.\n";

@@ -18,6 +18,7 @@
 #include "device/store/TableFile.h"
 #include "device/testing/DialogTest.h"
 #include "platform/framework/base/MessageBox.h"
+#include "platform/core/ProgramGuard.h"
 #include "platform/notify/NotificationStore.h"
 
 using namespace handheld;
@@ -195,4 +196,22 @@ TEST_F(PlanCommandTest, UnplanWithdrawsFromADayOnAndKeepsWhatCameBefore) {
     EXPECT_EQ(ReadTable(u"\\TakeMedicines.dat", rows), 4);
     setenv("HANDHELD_ROOT", device.root.c_str(), 1);
     EXPECT_EQ(Tool("unplan --medication Aspirin --from 2026-04-03").status, 0) << "nothing left is no error";
+}
+
+// While Vesta runs on the device (it holds the device's program guard), plan and unplan
+// refuse with one line and touch neither the table nor the reminders.
+TEST_F(PlanCommandTest, PlanAndUnplanRefuseWhileVestaRuns) {
+    ASSERT_EQ(Tool("plan --medication Aspirin --quantity 1 --at 08:00 --from 2026-04-01 --days 2 --lead 0").status, 0);
+    const std::string before = FileBytes(other / "TakeMedicines.dat");
+    {
+        setenv("HANDHELD_ROOT", other.c_str(), 1);
+        const ProgramGuard running;
+        setenv("HANDHELD_ROOT", device.root.c_str(), 1);
+        ASSERT_TRUE(running.Held()) << running.Problem();
+        for (const char* command : {"plan --medication Aspirin --quantity 1 --at 20:00 --from 2026-04-01 --days 2",
+                                    "unplan --medication Aspirin --from 2026-04-01"})
+            EXPECT_TRUE(RefusedWith(Tool(command), "Vesta is running on this device")) << command;
+    }
+    EXPECT_EQ(FileBytes(other / "TakeMedicines.dat"), before);
+    EXPECT_EQ(RemindersIn(other / "notifications.db").size(), 2u);
 }
