@@ -8,6 +8,7 @@
 #include "device/entry/LeadTimes.h"
 #include "device/entry/ReminderClaims.h"
 #include "device/entry/ReminderService.h"
+#include "device/store/ReminderCheck.h"
 #include "device/store/VestaDoc.h"
 #include "platform/core/DeviceLock.h"
 
@@ -74,7 +75,14 @@ SaveResult AppendIntakes(CRecordTable<TTakeMedicine>& intakes, const std::vector
     return result;
 }
 
+// In the program the steps are one piece of reminder work, as a row's change is (RowEdit.h):
+// a locked store is waited for once, and one made anew meanwhile is filled again from the
+// tables before the call returns. The table lock nests, so it is held around the work too.
 SaveResult AppendIntakes(CVestaDoc& doc, const std::vector<TTakeMedicine>& rows) {
+    handheld::DeviceLock lock(handheld::kTablesLockName);
+    if (!lock.Held())
+        return SaveResult{SaveStatus::NotWritten, {}, {}};
+    const ReminderWork work(doc.m_visitDoctors, doc.m_takeMedicines);
     return AppendIntakes(doc.m_takeMedicines, rows, DocumentWriter(doc));
 }
 
@@ -126,5 +134,9 @@ Withdrawal WithdrawIntakes(CRecordTable<TTakeMedicine>& intakes, const std::u16s
 }
 
 Withdrawal WithdrawIntakes(CVestaDoc& doc, const std::u16string& medication, const DateTime& fromDay) {
+    handheld::DeviceLock lock(handheld::kTablesLockName);
+    if (!lock.Held())
+        return {SaveResult{SaveStatus::NotWritten, {}, {}}, 0};
+    const ReminderWork work(doc.m_visitDoctors, doc.m_takeMedicines);
     return WithdrawIntakes(doc.m_takeMedicines, medication, fromDay, DateTime::Now(), DocumentWriter(doc));
 }
