@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandArguments.h"
 #include "TableText.h"
 #include "device/reminders/MedicationPlan.h"
 #include "device/reminders/PlanBatch.h"
@@ -41,33 +42,13 @@ int Usage(const char* usage, const std::string& message) {
     return 2;
 }
 
-struct Arguments {
-    std::map<std::string, std::string> options;
-    std::string folder;
-};
+using Arguments = CommandArguments;
 
-// "--name VALUE" for the allowed names, and at most one device folder.
+// "--name VALUE" for the allowed names, each at most once, and at most one device folder.
 std::optional<Arguments> Parse(const char* command, int argc, char** argv, const std::vector<std::string>& allowed,
                                std::string& error) {
-    Arguments a;
-    for (int i = 0; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.rfind("--", 0) == 0) {
-            if (std::find(allowed.begin(), allowed.end(), arg) == allowed.end())
-                return error = std::string(command) + " has no option " + arg, std::nullopt;
-            if (i + 1 >= argc)
-                return error = arg + " wants a value", std::nullopt;
-            if (a.options.count(arg))
-                return error = arg + " is given twice", std::nullopt;
-            a.options[arg] = argv[++i];
-        } else if (a.folder.empty() && !arg.empty()) {
-            a.folder = arg;
-        } else {
-            return error = std::string(command) + " takes one device folder; \"" + arg + "\" is one too many",
-                   std::nullopt;
-        }
-    }
-    return a;
+    return ParseCommandArguments({command, allowed, "device folder", /*operandRequired=*/false, /*optionsOnce=*/true},
+                                 argc, argv, error);
 }
 
 // A day as YYYY-MM-DD; nothing when the text is no calendar day.
@@ -196,7 +177,7 @@ int RunPlanCommand(int argc, char** argv) {
     }
 
     fs::path folder;
-    if (!FindProgramFolder(args->folder, "Medicines.dat", folder, error))
+    if (!FindProgramFolder(args->operand, "Medicines.dat", folder, error))
         return Refuse(error);
     const fs::path intakesFile = folder / "TakeMedicines.dat";
     const std::u16string devicePath = UseFolderAsDevice(intakesFile.string());  // also the reminders' device
@@ -250,7 +231,7 @@ int RunUnplanCommand(int argc, char** argv) {
         return Refuse("--from \"" + o.at("--from") + "\" is not a day (YYYY-MM-DD)");
 
     fs::path folder;
-    if (!FindProgramFolder(args->folder, "TakeMedicines.dat", folder, error))
+    if (!FindProgramFolder(args->operand, "TakeMedicines.dat", folder, error))
         return Refuse(error);
     const fs::path intakesFile = folder / "TakeMedicines.dat";
     const std::u16string devicePath = UseFolderAsDevice(intakesFile.string());

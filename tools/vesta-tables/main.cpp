@@ -20,6 +20,7 @@
 #include "Import.h"
 #include "PlanCommand.h"
 #include "ReportWriter.h"
+#include "CommandArguments.h"
 #include "TableText.h"
 #include "device/store/TableFile.h"
 #include "platform/core/ProgramGuard.h"
@@ -116,35 +117,12 @@ bool NotARegularFile(const std::string& file) {
     return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
 }
 
-// A command's arguments: options that take a value, and one file.
-struct Arguments {
-    std::map<std::string, std::string> options;
-    std::string file;
-};
+using Arguments = CommandArguments;
 
-// Reads "--name VALUE" for the allowed names and one file name; on a mistake says what was
-// wrong and returns nothing.
+// Reads "--name VALUE" for the allowed names and one table file.
 std::optional<Arguments> Parse(const char* command, int argc, char** argv, const std::vector<std::string>& allowed,
                                std::string& error) {
-    Arguments a;
-    for (int i = 0; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.rfind("--", 0) == 0) {
-            if (std::find(allowed.begin(), allowed.end(), arg) == allowed.end())
-                return error = std::string(command) + " has no option " + arg, std::nullopt;
-            if (i + 1 >= argc)
-                return error = arg + " wants a value", std::nullopt;
-            a.options[arg] = argv[++i];
-        } else if (a.file.empty() && arg != "-" && !arg.empty()) {
-            a.file = arg;
-        } else {
-            return error = std::string(command) + " takes one table file; \"" + arg + "\" is one too many",
-                   std::nullopt;
-        }
-    }
-    if (a.file.empty())
-        return error = std::string(command) + " wants a table file", std::nullopt;
-    return a;
+    return ParseCommandArguments({command, allowed, "table file", /*operandRequired=*/true}, argc, argv, error);
 }
 
 std::string Option(const Arguments& a, const std::string& name, const std::string& fallback) {
@@ -162,14 +140,14 @@ int Dump(int argc, char** argv) {
         return UsageError("--format wants json or csv, not \"" + format + "\"");
 
     LoadedTable table;
-    if (!ReadTableFile(args->file, table, error))
+    if (!ReadTableFile(args->operand, table, error))
         return Fail(error);
     if (format == "json")
         std::cout << table.rows.dump(2) << "\n";
     else
         PrintCsv(std::cout, table.kind, table.rows);
     if (table.read != table.counted)
-        return Fail(args->file + " is damaged: it counts " + std::to_string(table.counted) +
+        return Fail(args->operand + " is damaged: it counts " + std::to_string(table.counted) +
                     " records but only " + std::to_string(table.read) + " could be read");
     return 0;
 }
@@ -194,12 +172,12 @@ int Load(int argc, char** argv) {
     } catch (const nlohmann::json::parse_error& e) {
         return Fail(std::string("standard input is not valid JSON: ") + e.what());
     }
-    if (NotARegularFile(args->file))
-        return Fail(args->file + " is not a table file (it is not a regular file); nothing was written");
-    const auto guard = GuardTheDevice(args->file, error);
+    if (NotARegularFile(args->operand))
+        return Fail(args->operand + " is not a table file (it is not a regular file); nothing was written");
+    const auto guard = GuardTheDevice(args->operand, error);
     if (!guard)
         return Fail(error);
-    if (!WriteTableFile(args->file, static_cast<std::uint32_t>(kind), rows, error))
+    if (!WriteTableFile(args->operand, static_cast<std::uint32_t>(kind), rows, error))
         return Fail(error);
     return 0;
 }
@@ -214,7 +192,7 @@ int Export(int argc, char** argv) {
         return UsageError("--format wants csv or json, not \"" + format + "\"");
 
     ExportTable table;
-    if (!BuildExport(args->file, table, error))
+    if (!BuildExport(args->operand, table, error))
         return Fail(error);
     if (format == "json")
         PrintExportJson(std::cout, table);
@@ -236,10 +214,10 @@ int Import(int argc, char** argv) {
         return UsageError(kindName.empty() ? "import wants --kind blood-pressure, temperature or intake"
                                            : "--kind wants blood-pressure, temperature or intake, not \"" +
                                                  kindName + "\"");
-    const auto guard = GuardTheDevice(args->file, error);
+    const auto guard = GuardTheDevice(args->operand, error);
     if (!guard)
         return Fail(error);
-    const ImportResult result = ImportCsv(args->file, *kind, std::cin);
+    const ImportResult result = ImportCsv(args->operand, *kind, std::cin);
     for (const std::string& message : result.errors)
         std::cerr << "vesta-tables: " << message << "\n";
     if (!result.errors.empty()) {
@@ -247,7 +225,7 @@ int Import(int argc, char** argv) {
         return 1;
     }
     std::cerr << "vesta-tables: " << result.added << (result.added == 1 ? " row" : " rows") << " added to "
-              << args->file << "\n";
+              << args->operand << "\n";
     return 0;
 }
 
@@ -268,9 +246,9 @@ int Ics(int argc, char** argv) {
     }
 
     std::uint32_t kind = 0, count = 0;
-    if (!ReadTableHeader(args->file, kind, count, error))
+    if (!ReadTableHeader(args->operand, kind, count, error))
         return Fail(error);
-    const std::u16string devicePath = UseFolderAsDevice(args->file);
+    const std::u16string devicePath = UseFolderAsDevice(args->operand);
     if (kind == TVisitDoctor::kKind) {
         CRecordTable<TVisitDoctor> visits;
         CRecordTable<TDoctor> doctors;
@@ -284,7 +262,7 @@ int Ics(int argc, char** argv) {
         ReadTable(SiblingPath(devicePath, TMedicine::kFileName), medicines);
         WriteCalendar(std::cout, intakes, medicines, options);
     } else {
-        return Fail(args->file + " holds table kind " + std::to_string(kind) +
+        return Fail(args->operand + " holds table kind " + std::to_string(kind) +
                     "; a calendar is made of visits (VisitDoctors.dat) or intakes (TakeMedicines.dat)");
     }
     return 0;
