@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "device/entry/LeadTimes.h"
 #include "device/reminders/MedicationPlan.h"
 #include "device/reminders/PlanBatch.h"
 #include "device/resources/ResourceIds.h"
@@ -104,9 +105,8 @@ bool CPlanMedicationDlg::ReadPlan(MedicationPlan& plan) {
     plan.quantity = m_quantity;
     plan.firstDay = m_from;
     plan.days = m_untilSet ? DaysFromTo(m_from, m_until) : m_days;
-    // As the Take Medication dialog: the list's lead time when "Remind me" is ticked.
-    static constexpr std::int32_t kLeadMinutes[] = {0, 15, 30};
-    plan.leadMinutes = m_remind ? kLeadMinutes[m_leadIndex >= 0 && m_leadIndex < 3 ? m_leadIndex : 0] : kNoReminder;
+    // As the Take Medication dialog: the list's lead time (its first three) when "Remind me" is ticked.
+    plan.leadMinutes = m_remind ? LeadTimeMinutes(m_leadIndex >= 0 && m_leadIndex < 3 ? m_leadIndex : 0) : kNoReminder;
     problem = PlanProblem(plan);
     if (!problem.empty()) {
         AfxMessageBox(AsMessage(problem), MB_OK | MB_ICONSTOP);
