@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,6 +100,37 @@ template <class T> bool ReadWhole(const fs::path& hostPath, CRecordTable<T>& tab
     return true;
 }
 
+// The device's intakes opened for a change. Vesta keeps its tables in memory and would save
+// them back over the change, so the device's program guard is held for as long as this lives,
+// and the tables' lock too, so that no other writer changes them between this read and the
+// write.
+struct IntakesForChange {
+    fs::path folder;
+    fs::path file;
+    std::u16string devicePath;  // also chooses the reminders' device
+    std::optional<handheld::WriterGuard> guard;
+    std::optional<handheld::DeviceLock> lock;
+    CRecordTable<TTakeMedicine> intakes;
+};
+
+// Finds the program folder (it must hold `needed`), takes the guard and the lock and reads the
+// intakes; nothing, with the refusal's one line in `error`, when one of them fails.
+std::unique_ptr<IntakesForChange> OpenIntakesForChange(const std::string& argument, const char* needed,
+                                                       std::string& error) {
+    auto opened = std::make_unique<IntakesForChange>();
+    if (!FindProgramFolder(argument, needed, opened->folder, error))
+        return nullptr;
+    opened->file = opened->folder / "TakeMedicines.dat";
+    opened->devicePath = UseFolderAsDevice(opened->file.string());
+    if (!opened->guard.emplace().Allows(error))
+        return error += "; nothing was written", nullptr;
+    if (!opened->lock.emplace(handheld::kTablesLockName).Held())
+        return error = "another program is writing the tables of this device; nothing was written", nullptr;
+    if (!ReadWhole(opened->file, opened->intakes, error))
+        return error += "; nothing was written", nullptr;
+    return opened;
+}
+
 // The intakes table's writer for the batch: the store's own table write, with its reason kept.
 IntakeTableWriter ToolWriter(const std::u16string& devicePath, std::string& error) {
     return [devicePath, &error](CRecordTable<TTakeMedicine>& table) {
@@ -176,23 +208,11 @@ int RunPlanCommand(int argc, char** argv) {
         plan.leadMinutes = std::stoi(lead);
     }
 
-    fs::path folder;
-    if (!FindProgramFolder(args->operand, "Medicines.dat", folder, error))
+    const auto opened = OpenIntakesForChange(args->operand, "Medicines.dat", error);
+    if (!opened)
         return Refuse(error);
-    const fs::path intakesFile = folder / "TakeMedicines.dat";
-    const std::u16string devicePath = UseFolderAsDevice(intakesFile.string());  // also the reminders' device
-    // Vesta keeps its tables in memory and would save them back over the plan: the device's
-    // program guard is held until the command ends, or the command refuses.
-    const handheld::WriterGuard guard;
-    if (!guard.Allows(error))
-        return Refuse(error + "; nothing was written");
-    // No other writer changes the tables between this read and the plan's write.
-    const handheld::DeviceLock lock(handheld::kTablesLockName);
-    if (!lock.Held())
-        return Refuse("another program is writing the tables of this device; nothing was written");
     CRecordTable<TMedicine> medicines;
-    CRecordTable<TTakeMedicine> intakes;
-    if (!ReadWhole(folder / "Medicines.dat", medicines, error) || !ReadWhole(intakesFile, intakes, error))
+    if (!ReadWhole(opened->folder / "Medicines.dat", medicines, error))
         return Refuse(error + "; nothing was written");
     const std::u16string asked = handheld::Utf8ToUtf16(o.at("--medication"));
     plan.medication = MedicationNamed(medicines, asked);
@@ -204,7 +224,7 @@ int RunPlanCommand(int argc, char** argv) {
 
     const std::vector<TTakeMedicine> rows = PlannedIntakes(plan);
     error.clear();
-    const SaveResult result = AppendIntakes(intakes, rows, ToolWriter(devicePath, error));
+    const SaveResult result = AppendIntakes(opened->intakes, rows, ToolWriter(opened->devicePath, error));
     if (!result.Saved())
         return Refuse(Outcome(result, error));
     for (const DateTime& skipped : ClockSkips(rows))
@@ -213,7 +233,7 @@ int RunPlanCommand(int argc, char** argv) {
                   << (plan.leadMinutes == kNoReminder ? "" : " and its reminder comes when the clock passes it")
                   << "\n";
     std::cerr << "vesta-tables: " << rows.size() << (rows.size() == 1 ? " intake" : " intakes") << " of "
-              << handheld::Utf16ToUtf8(plan.medication) << " planned in " << intakesFile.string() << "\n";
+              << handheld::Utf16ToUtf8(plan.medication) << " planned in " << opened->file.string() << "\n";
     return 0;
 }
 
@@ -230,25 +250,14 @@ int RunUnplanCommand(int argc, char** argv) {
     if (!from)
         return Refuse("--from \"" + o.at("--from") + "\" is not a day (YYYY-MM-DD)");
 
-    fs::path folder;
-    if (!FindProgramFolder(args->operand, "TakeMedicines.dat", folder, error))
+    const auto opened = OpenIntakesForChange(args->operand, "TakeMedicines.dat", error);
+    if (!opened)
         return Refuse(error);
-    const fs::path intakesFile = folder / "TakeMedicines.dat";
-    const std::u16string devicePath = UseFolderAsDevice(intakesFile.string());
-    const handheld::WriterGuard guard;
-    if (!guard.Allows(error))
-        return Refuse(error + "; nothing was written");
-    const handheld::DeviceLock lock(handheld::kTablesLockName);
-    if (!lock.Held())
-        return Refuse("another program is writing the tables of this device; nothing was written");
-    CRecordTable<TTakeMedicine> intakes;
-    if (!ReadWhole(intakesFile, intakes, error))
-        return Refuse(error + "; nothing was written");
 
     const std::string medication = o.at("--medication");
     error.clear();
-    const Withdrawal withdrawn = WithdrawIntakes(intakes, handheld::Utf8ToUtf16(medication), *from, DateTime::Now(),
-                                                 ToolWriter(devicePath, error));
+    const Withdrawal withdrawn = WithdrawIntakes(opened->intakes, handheld::Utf8ToUtf16(medication), *from, DateTime::Now(),
+                                                 ToolWriter(opened->devicePath, error));
     if (!withdrawn.result.Saved())
         return Refuse(Outcome(withdrawn.result, error));
     std::cerr << "vesta-tables: " << withdrawn.rows << (withdrawn.rows == 1 ? " intake" : " intakes") << " of "
