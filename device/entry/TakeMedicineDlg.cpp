@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "device/entry/EntryValues.h"
+#include "device/entry/MedicationChoice.h"
 #include "device/entry/ReminderSwap.h"
 #include "device/resources/ResourceIds.h"
 #include "device/shell/base/SaveMessages.h"
@@ -36,13 +37,7 @@ void CTakeMedicineDlg::DoDataExchange(CDataExchange* dx) {
 }
 
 // Medications in table order; each entry carries its row as item data, for its measure.
-void CTakeMedicineDlg::FillMedications() {
-    const auto& medicines = TheDocument().m_medicines;
-    for (int i = 0; i < medicines.GetCount(); ++i) {
-        const int entry = m_medicationCombo.AddString(medicines.GetAt(i).name);
-        m_medicationCombo.SetItemData(entry, static_cast<std::uintptr_t>(i));
-    }
-}
+void CTakeMedicineDlg::FillMedications() { FillMedicationChoice(m_medicationCombo); }
 
 BOOL CTakeMedicineDlg::OnInitDialog() {
     m_bFullScreen = FALSE;
@@ -77,15 +72,11 @@ BOOL CTakeMedicineDlg::OnInitDialog() {
 }
 
 void CTakeMedicineDlg::ShowMeasure() {
-    const int selected = m_medicationCombo.GetCurSel();
-    if (selected < 0)
+    if (m_medicationCombo.GetCurSel() < 0)
         return;
     if (!UpdateData(TRUE))
         return;  // the prompt has been shown
-    const auto& medicines = TheDocument().m_medicines;
-    const auto row = m_medicationCombo.GetItemData(selected);
-    if (row < static_cast<std::uintptr_t>(medicines.GetCount()))
-        m_measure = medicines.GetAt(static_cast<int>(row)).measure;
+    m_measure = SelectedMedicationMeasure(m_medicationCombo, m_measure);
     UpdateData(FALSE);
 }
 
